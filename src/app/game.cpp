@@ -1,0 +1,84 @@
+#include "app/game.h"
+
+#include <cstdlib>
+#include <ctime>
+
+#include "app/graphics.h"
+#include "app/resources.h"
+#include "playfield/board.h"
+#include "playfield/piece.h"
+#include "play/timing.h"
+#include "scores/high_score_table.h"
+#include "window_icon.h"
+
+Game::Game() { init(); }
+
+Game::Game(NoSystem) { create_owned_objects(); }
+
+Game::~Game() { shutdown(); }
+
+void Game::create_owned_objects() {
+  piece = new Piece();
+  board = new Board();
+  high_scores = new HighScoreTable();
+}
+
+void Game::init() {
+  set_window_icon();
+  allegro_init();
+  install_keyboard();
+  install_mouse();
+  install_sound(DIGI_AUTODETECT, MIDI_AUTODETECT, "");
+  set_volume(255, 255);
+  set_window_title("tessora");
+  set_color_depth(16);
+  create_owned_objects();
+  std::srand(static_cast<unsigned>(std::time(nullptr)));
+  start_timer();
+  system_started = true;
+}
+
+void Game::shutdown() {
+  delete board;
+  delete piece;
+  delete high_scores;
+  board = nullptr;
+  piece = nullptr;
+  high_scores = nullptr;
+  if (!system_started) return;
+  destroy_bitmap(back_buffer);
+  destroy_bitmap(preview_bitmap);
+  unload_datafile(resources);
+  back_buffer = nullptr;
+  preview_bitmap = nullptr;
+  resources = nullptr;
+  allegro_exit();
+}
+
+void Game::run() {
+  if (!load_resources()) return;
+  run_menu();
+}
+
+bool Game::load_resources() {
+  back_buffer = create_bitmap(640, 480);
+  if (!back_buffer) {
+    set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
+    allegro_message("Could not create the buffor - not enough memory");
+    return false;
+  }
+  preview_bitmap = create_bitmap(100, 100);
+  if (!preview_bitmap) {
+    set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
+    allegro_message("Could not create a bitmap - not enough memory");
+    return false;
+  }
+  background = resource_bitmap(RES_BACKGROUND);
+  well_picture = resource_bitmap(RES_WELL_PICTURE);
+  title_font = resource_font(RES_TITLE_FONT);
+  music = resource_sample(RES_MUSIC);
+  land_sound = resource_sample(RES_LAND_SOUND);
+  line_sound = resource_sample(RES_LINE_SOUND);
+  clear_to_color(preview_bitmap, makecol(0, 0, 0));
+  return true;
+}

@@ -1,0 +1,81 @@
+// The main menu and the help page.
+#include "app/game.h"
+#include "app/graphics.h"
+#include "app/sound.h"
+
+namespace {
+
+void draw_menu(BITMAP *background, FONT *title_font) {
+  clear_to_color(back_buffer, makecol(255, 255, 255));
+  blit(background, back_buffer, 0, 0, 0, 0, background->w, background->h);
+  rect(back_buffer, 93, 92, 543, 40, text_color);
+  textprintf_ex(back_buffer, title_font, 100, 50, text_color, -1, "TESSORA");
+  textprintf_ex(back_buffer, title_font, 170, 130, text_color, -1, "!GAME MENU!");
+  textprintf_ex(back_buffer, title_font, 34, 220, text_color, -1, "1: Play the game");
+  textprintf_ex(back_buffer, title_font, 20, 270, text_color, -1, "2: Help");
+  textprintf_ex(back_buffer, title_font, 20, 320, text_color, -1, "3: High Score");
+  textprintf_ex(back_buffer, title_font, 20, 370, text_color, -1, "4: Quit");
+  textprintf_ex(back_buffer, font, 500, 430, makecol(0, 0, 0), -1, "v.1.1");
+  blit(back_buffer, screen, 0, 0, 0, 0, back_buffer->w, back_buffer->h);
+}
+
+const char *const help_story[] = {
+    "You are on the quest to save the world from the tessora",
+    "(and beating your high score)! Defeat the evil squares by making lines!",
+    "But take it easy, you also have your SUPER POWERS!",
+    "The power of clearing all lines - which obvious clears all the lines,",
+    "is acquired every 3000 points. And the power of clearing the buttom line -",
+    "which obvious clears the bottom line, is acquired every 1000 points.",
+    "You also get bonus for clearing more lines at once.",
+};
+
+const char *const help_controls[] = {
+    "Move square left - left arrow      Move square right - right arrow",
+    "Fast down - down arrow             Rotate - z key",
+    "Clear all lines power - x key      Clear bottom line power - c key",
+    "Pause - p key                      Quit - escape key",
+};
+
+}  // namespace
+
+void Game::run_menu() {
+  play_looped(music);
+  bool quit = false;
+  while (!quit) {
+    draw_menu(background, title_font);
+    if (key[KEY_1]) play_games();
+    if (key[KEY_2]) show_help();
+    if (key[KEY_3]) show_high_scores();
+    if (key[KEY_4]) quit = true;
+  }
+}
+
+void Game::play_games() {
+  bool again = true;
+  while (again) {
+    start_new_game();
+    again = play();
+  }
+}
+
+void Game::show_help() {
+  rest(20);
+  clear_keybuf();
+  clear_to_color(back_buffer, makecol(255, 255, 255));
+  blit(background, back_buffer, 0, 0, 0, 0, background->w, background->h);
+  textprintf_ex(back_buffer, title_font, 250, 30, text_color, -1, "!HELP!");
+  int y = 100;
+  for (const char *line : help_story) {
+    textout_ex(back_buffer, font, line, 30, y, text_color, -1);
+    y += 20;
+  }
+  textprintf_ex(back_buffer, font, 30, 260, text_color, -1, "CONTROLS:");
+  rect(back_buffer, 25, 280, 570, 365, text_color);
+  y = 290;
+  for (const char *line : help_controls) {
+    textout_ex(back_buffer, font, line, 30, y, text_color, -1);
+    y += 20;
+  }
+  blit(back_buffer, screen, 0, 0, 0, 0, back_buffer->w, back_buffer->h);
+  readkey();
+}

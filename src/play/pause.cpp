@@ -1,0 +1,24 @@
+// The pause: no logic update and no tick until P is released and pressed again.
+#include "app/game.h"
+#include "play/timing.h"
+
+void Game::pause_loop() {
+  paused = true;
+  while (pause_pass()) {
+  }
+  paused = false;
+  if (system_started) start_timer();
+}
+
+bool Game::pause_pass() {
+  clear_keybuf();
+  if (system_started) stop_timer();
+  draw_frame();
+  if (key[KEY_P] && pause_latch == 0) {
+    paused = false;
+    pause_latch = 1;
+  } else if (!key[KEY_P]) {
+    pause_latch = 0;
+  }
+  return paused;
+}

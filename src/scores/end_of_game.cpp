@@ -1,0 +1,57 @@
+// The sequence that closes every game: the fade, the name entry for a score that
+// earns a place, and the game-over screen.
+#include "app/game.h"
+#include "app/graphics.h"
+#include "scores/fade.h"
+#include "scores/high_score_table.h"
+#include "scores/name_editor.h"
+
+bool Game::end_of_game() {
+  tessora::fade_out(2);
+  // The queue is not emptied first: a key pressed during the game ends the wait at once.
+  readkey();
+  check_high_score();
+  return show_game_over();
+}
+
+void Game::check_high_score() {
+  if (high_scores->qualifies(score)) enter_name();
+}
+
+void Game::enter_name() {
+  NameEditor editor;
+  rest(20);
+  clear_keybuf();
+  for (;;) {
+    if (keypressed()) {
+      editor.handle_key(readkey());
+      continue;
+    }
+    clear_bitmap(back_buffer);
+    blit(background, back_buffer, 0, 0, 0, 0, background->w, background->h);
+    textprintf_ex(back_buffer, title_font, 108, 50, text_color, -1, "!NEW HIGH SCORE!");
+    textprintf_ex(back_buffer, font, 20, 200, text_color, -1, "Enter your name:");
+    textout_ex(back_buffer, font, editor.name.c_str(), 150, 200, text_color, -1);
+    vline(back_buffer, 150 + 8 * editor.cursor, 198, 208, text_color);
+    blit(back_buffer, screen, 0, 0, 0, 0, back_buffer->w, back_buffer->h);
+    if ((key[KEY_END] || key[KEY_ENTER]) && !editor.name.empty()) break;
+  }
+  high_scores->insert(score, editor.name);
+}
+
+bool Game::show_game_over() {
+  for (;;) {
+    clear_to_color(back_buffer, makecol(255, 255, 255));
+    blit(background, back_buffer, 0, 0, 0, 0, background->w, background->h);
+    rect(back_buffer, 140, 92, 490, 40, text_color);
+    textprintf_ex(back_buffer, title_font, 150, 50, text_color, -1, "!!!GAME OVER!!!");
+    textprintf_ex(back_buffer, title_font, 50, 200, text_color, -1, "Your score was:");
+    textprintf_ex(back_buffer, title_font, 50, 250, text_color, -1, "%d", score);
+    textprintf_ex(back_buffer, title_font, 170, 350, text_color, -1, "Play again:");
+    textprintf_ex(back_buffer, title_font, 200, 400, text_color, -1, "Y or N");
+    blit(back_buffer, screen, 0, 0, 0, 0, back_buffer->w, back_buffer->h);
+    // Another game is run by the caller, so that replays do not nest.
+    if (key[KEY_Y]) return true;
+    if (key[KEY_N]) return false;
+  }
+}

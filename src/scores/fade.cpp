@@ -1,0 +1,31 @@
+#include "scores/fade.h"
+
+#include "app/allegro_includes.h"
+
+std::vector<int> fade_alphas(int speed) {
+  if (speed <= 0) speed = 16;
+  std::vector<int> alphas;
+  for (int a = 255 - speed; a > 0; a -= speed) alphas.push_back(a);
+  return alphas;
+}
+
+void tessora::fade_out(int speed) {
+  BITMAP *copy = create_bitmap(SCREEN_W, SCREEN_H);
+  if (!copy) return;
+  BITMAP *work = create_bitmap(SCREEN_W, SCREEN_H);
+  if (!work) {
+    destroy_bitmap(copy);
+    return;
+  }
+  blit(screen, copy, 0, 0, 0, 0, SCREEN_W, SCREEN_H);
+  for (int a : fade_alphas(speed)) {
+    clear_bitmap(work);
+    set_trans_blender(0, 0, 0, a);
+    draw_trans_sprite(work, copy, 0, 0);
+    // Without a display (a test drawing into memory) there is no retrace to wait for.
+    if (gfx_driver) vsync();
+    blit(work, screen, 0, 0, 0, 0, SCREEN_W, SCREEN_H);
+  }
+  destroy_bitmap(work);
+  destroy_bitmap(copy);
+}

@@ -1,0 +1,76 @@
+// A Game without the library's system drivers: the built datafile loaded, the screen a
+// memory bitmap, keys set by the test, ticks counted by the test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "app/game.h"
+#include "app/graphics.h"
+#include "app/resources.h"
+#include "playfield/board.h"
+#include "playfield/piece.h"
+#include "play/timing.h"
+
+class GameFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    resources = load_datafile(TESSORA_GAMEGFX_DAT);
+    ASSERT_NE(resources, nullptr) << "built datafile " << TESSORA_GAMEGFX_DAT;
+    screen = create_bitmap(640, 480);
+    text_color = makecol(12, 31, 117);
+    game = std::make_unique<Game>(Game::NoSystem{});
+    ASSERT_TRUE(game->load_resources());
+    release_all_keys();
+    tick_counter.store(0);
+    fall_delay = 60;
+    base_fall_delay = 60;
+    fall_ticks = 0;
+    update_budget = 10;
+  }
+
+  void TearDown() override {
+    release_all_keys();
+    game.reset();
+    destroy_bitmap(back_buffer);
+    destroy_bitmap(preview_bitmap);
+    destroy_bitmap(screen);
+    unload_datafile(resources);
+    back_buffer = preview_bitmap = screen = nullptr;
+    resources = nullptr;
+  }
+
+  static void release_all_keys() { std::memset(const_cast<char *>(key), 0, KEY_MAX); }
+  static void hold(int k) { key[k] = 1; }
+  static void release(int k) { key[k] = 0; }
+
+  // Puts the current piece at a pivot position with the given shape and rotation.
+  void place(int shape, int rotation, int x, int y) {
+    game->current_shape = shape;
+    game->current_rotation = rotation;
+    game->piece->xs[0] = x;
+    game->piece->ys[0] = y;
+    game->piece->build(shape, rotation, game->current_colour);
+  }
+
+  // One logic update with a tick for it.
+  void update() {
+    tick_counter.fetch_add(1);
+    game->logic_update();
+  }
+
+  // Fills a row from a pattern of '#' (settled block) and '.' (empty), column 0 first.
+  void fill_row(int row, const std::string &pattern) {
+    for (int c = 0; c < board_columns; ++c) {
+      if (pattern[static_cast<size_t>(c)] == '#') game->board->set_cell(row, c);
+    }
+  }
+
+  int pivot_column() const { return (game->piece->xs[0] - well_left) / cell_size; }
+  int pivot_row() const { return (game->piece->ys[0] - well_top) / cell_size; }
+
+  std::unique_ptr<Game> game;
+};
