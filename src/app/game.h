@@ -9,6 +9,7 @@
 class Piece;
 class Board;
 class HighScoreTable;
+class NameEditor;
 
 class Game {
  public:
@@ -32,7 +33,9 @@ class Game {
 
   // Main menu and help.
   void run_menu();
+  void draw_menu();
   void show_help();
+  void draw_help();
   // Runs games from start_new_game and play for as long as the game-over screen is
   // left with Y.
   void play_games();
@@ -66,7 +69,9 @@ class Game {
   bool end_of_game();
   void check_high_score();
   void enter_name();
+  void draw_name_entry(const NameEditor &editor);
   bool show_game_over();
+  void draw_game_over();
 
   // Resources, borrowed from the datafile.
   BITMAP *background = nullptr;

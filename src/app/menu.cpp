@@ -5,20 +5,6 @@
 
 namespace {
 
-void draw_menu(BITMAP *background, FONT *title_font) {
-  clear_to_color(back_buffer, makecol(255, 255, 255));
-  blit(background, back_buffer, 0, 0, 0, 0, background->w, background->h);
-  rect(back_buffer, 93, 92, 543, 40, text_color);
-  textprintf_ex(back_buffer, title_font, 100, 50, text_color, -1, "TESSORA");
-  textprintf_ex(back_buffer, title_font, 170, 130, text_color, -1, "!GAME MENU!");
-  textprintf_ex(back_buffer, title_font, 34, 220, text_color, -1, "1: Play the game");
-  textprintf_ex(back_buffer, title_font, 20, 270, text_color, -1, "2: Help");
-  textprintf_ex(back_buffer, title_font, 20, 320, text_color, -1, "3: High Score");
-  textprintf_ex(back_buffer, title_font, 20, 370, text_color, -1, "4: Quit");
-  textprintf_ex(back_buffer, font, 500, 430, makecol(0, 0, 0), -1, "v.1.1");
-  blit(back_buffer, screen, 0, 0, 0, 0, back_buffer->w, back_buffer->h);
-}
-
 const char *const help_story[] = {
     "You are on the quest to save the world from the tessora",
     "(and beating your high score)! Defeat the evil squares by making lines!",
@@ -38,11 +24,25 @@ const char *const help_controls[] = {
 
 }  // namespace
 
+void Game::draw_menu() {
+  clear_to_color(back_buffer, makecol(255, 255, 255));
+  blit(background, back_buffer, 0, 0, 0, 0, background->w, background->h);
+  rect(back_buffer, 93, 92, 543, 40, text_color);
+  textprintf_ex(back_buffer, title_font, 100, 50, text_color, -1, "TESSORA");
+  textprintf_ex(back_buffer, title_font, 170, 130, text_color, -1, "!GAME MENU!");
+  textprintf_ex(back_buffer, title_font, 34, 220, text_color, -1, "1: Play the game");
+  textprintf_ex(back_buffer, title_font, 20, 270, text_color, -1, "2: Help");
+  textprintf_ex(back_buffer, title_font, 20, 320, text_color, -1, "3: High Score");
+  textprintf_ex(back_buffer, title_font, 20, 370, text_color, -1, "4: Quit");
+  textprintf_ex(back_buffer, font, 500, 430, makecol(0, 0, 0), -1, "v.1.1");
+  blit(back_buffer, screen, 0, 0, 0, 0, back_buffer->w, back_buffer->h);
+}
+
 void Game::run_menu() {
   play_looped(music);
   bool quit = false;
   while (!quit) {
-    draw_menu(background, title_font);
+    draw_menu();
     if (key[KEY_1]) play_games();
     if (key[KEY_2]) show_help();
     if (key[KEY_3]) show_high_scores();
@@ -61,6 +61,11 @@ void Game::play_games() {
 void Game::show_help() {
   rest(20);
   clear_keybuf();
+  draw_help();
+  readkey();
+}
+
+void Game::draw_help() {
   clear_to_color(back_buffer, makecol(255, 255, 255));
   blit(background, back_buffer, 0, 0, 0, 0, background->w, background->h);
   textprintf_ex(back_buffer, title_font, 250, 30, text_color, -1, "!HELP!");
@@ -77,5 +82,4 @@ void Game::show_help() {
     y += 20;
   }
   blit(back_buffer, screen, 0, 0, 0, 0, back_buffer->w, back_buffer->h);
-  readkey();
 }

@@ -27,31 +27,41 @@ void Game::enter_name() {
       editor.handle_key(readkey());
       continue;
     }
-    clear_bitmap(back_buffer);
-    blit(background, back_buffer, 0, 0, 0, 0, background->w, background->h);
-    textprintf_ex(back_buffer, title_font, 108, 50, text_color, -1, "!NEW HIGH SCORE!");
-    textprintf_ex(back_buffer, font, 20, 200, text_color, -1, "Enter your name:");
-    textout_ex(back_buffer, font, editor.name.c_str(), 150, 200, text_color, -1);
-    vline(back_buffer, 150 + 8 * editor.cursor, 198, 208, text_color);
-    blit(back_buffer, screen, 0, 0, 0, 0, back_buffer->w, back_buffer->h);
+    draw_name_entry(editor);
     if ((key[KEY_END] || key[KEY_ENTER]) && !editor.name.empty()) break;
   }
   high_scores->insert(score, editor.name);
 }
 
+void Game::draw_name_entry(const NameEditor &editor) {
+  // This screen clears to black; the background covers it as far as it reaches.
+  clear_bitmap(back_buffer);
+  blit(background, back_buffer, 0, 0, 0, 0, background->w, background->h);
+  textprintf_ex(back_buffer, title_font, 108, 50, text_color, -1, "!NEW HIGH SCORE!");
+  textprintf_ex(back_buffer, font, 20, 200, text_color, -1, "Enter your name:");
+  // The name is the player's text: drawn as it is, never as a format.
+  textout_ex(back_buffer, font, editor.name.c_str(), 150, 200, text_color, -1);
+  vline(back_buffer, 150 + 8 * editor.cursor, 198, 208, text_color);
+  blit(back_buffer, screen, 0, 0, 0, 0, back_buffer->w, back_buffer->h);
+}
+
 bool Game::show_game_over() {
   for (;;) {
-    clear_to_color(back_buffer, makecol(255, 255, 255));
-    blit(background, back_buffer, 0, 0, 0, 0, background->w, background->h);
-    rect(back_buffer, 140, 92, 490, 40, text_color);
-    textprintf_ex(back_buffer, title_font, 150, 50, text_color, -1, "!!!GAME OVER!!!");
-    textprintf_ex(back_buffer, title_font, 50, 200, text_color, -1, "Your score was:");
-    textprintf_ex(back_buffer, title_font, 50, 250, text_color, -1, "%d", score);
-    textprintf_ex(back_buffer, title_font, 170, 350, text_color, -1, "Play again:");
-    textprintf_ex(back_buffer, title_font, 200, 400, text_color, -1, "Y or N");
-    blit(back_buffer, screen, 0, 0, 0, 0, back_buffer->w, back_buffer->h);
+    draw_game_over();
     // Another game is run by the caller, so that replays do not nest.
     if (key[KEY_Y]) return true;
     if (key[KEY_N]) return false;
   }
+}
+
+void Game::draw_game_over() {
+  clear_to_color(back_buffer, makecol(255, 255, 255));
+  blit(background, back_buffer, 0, 0, 0, 0, background->w, background->h);
+  rect(back_buffer, 140, 92, 490, 40, text_color);
+  textprintf_ex(back_buffer, title_font, 150, 50, text_color, -1, "!!!GAME OVER!!!");
+  textprintf_ex(back_buffer, title_font, 50, 200, text_color, -1, "Your score was:");
+  textprintf_ex(back_buffer, title_font, 50, 250, text_color, -1, "%d", score);
+  textprintf_ex(back_buffer, title_font, 170, 350, text_color, -1, "Play again:");
+  textprintf_ex(back_buffer, title_font, 200, 400, text_color, -1, "Y or N");
+  blit(back_buffer, screen, 0, 0, 0, 0, back_buffer->w, back_buffer->h);
 }
