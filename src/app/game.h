@@ -107,6 +107,8 @@ class Game {
   int clear_bottom_progress = 0;
   bool game_over = false;
   bool paused = false;
+  // Games started since the program began.
+  int games_started = 0;
 
  private:
   void create_owned_objects();

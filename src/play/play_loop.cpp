@@ -8,6 +8,7 @@
 #include "play/timing.h"
 
 void Game::start_new_game() {
+  ++games_started;
   game_over = false;
   paused = false;
   score = 0;

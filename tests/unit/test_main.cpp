@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "app/allegro_includes.h"
+#include "key_queue.h"
 
 namespace {
 
@@ -14,6 +15,7 @@ class HeadlessAllegro : public ::testing::Environment {
     set_color_depth(16);
     ASSERT_EQ(install_allegro(SYSTEM_NONE, &errno, atexit), 0);
     set_color_depth(16);
+    install_test_key_queue();
   }
 };
 

@@ -1,0 +1,239 @@
+// The end of a game: the fade, the name entry, the game-over screen and replays, and
+// the main menu's order of keys.
+#include <gtest/gtest.h>
+#include <pthread.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "game_fixture.h"
+#include "key_queue.h"
+#include "scores/fade.h"
+#include "scores/high_score_table.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+int ch(char c) { return static_cast<unsigned char>(c); }
+int scan(int scancode) { return scancode << 8; }
+
+class EndOfGameTest : public GameFixture {
+ protected:
+  void SetUp() override {
+    GameFixture::SetUp();
+    old_dir = fs::current_path();
+    dir = fs::temp_directory_path() / ("tessora-end-" + std::to_string(::getpid()) + "-" +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    fs::current_path(dir);
+    clear_key_queue();
+    std::srand(3);
+  }
+  void TearDown() override {
+    clear_key_queue();
+    fs::current_path(old_dir);
+    fs::remove_all(dir);
+    GameFixture::TearDown();
+  }
+
+  void write_highs(const std::string &content) { std::ofstream("highs.dat", std::ios::binary) << content; }
+  std::vector<std::string> highs_lines() {
+    std::ifstream in("highs.dat");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  }
+
+  // Whether the pixels of a text drawn alone are text_color on the screen.
+  bool shows_text(FONT *f, const char *text, int x, int y) {
+    BITMAP *reference = create_bitmap(text_length(f, text), text_height(f));
+    clear_to_color(reference, 0);
+    textout_ex(reference, f, text, 0, 0, makecol(255, 255, 255), -1);
+    int wrong = 0, set = 0;
+    for (int j = 0; j < reference->h; ++j)
+      for (int i = 0; i < reference->w; ++i)
+        if (getpixel(reference, i, j) != 0) {
+          ++set;
+          wrong += getpixel(screen, x + i, y + j) != text_color;
+        }
+    destroy_bitmap(reference);
+    return set > 0 && wrong == 0;
+  }
+
+  fs::path old_dir, dir;
+};
+
+TEST(FadeTest, TheFadeStepsDownFromTwoFiftyFiveBySpeed) {
+  const std::vector<int> two = fade_alphas(2);
+  ASSERT_EQ(two.size(), 127u);
+  EXPECT_EQ(two.front(), 253);
+  EXPECT_EQ(two.back(), 1);
+  for (int speed : {0, -5}) {
+    const std::vector<int> sixteen = fade_alphas(speed);
+    ASSERT_EQ(sixteen.size(), 15u);
+    EXPECT_EQ(sixteen.front(), 239);
+    EXPECT_EQ(sixteen.back(), 15);
+  }
+  EXPECT_TRUE(fade_alphas(255).empty());
+  EXPECT_TRUE(fade_alphas(1000).empty());
+  EXPECT_EQ(fade_alphas(254), std::vector<int>{1});
+}
+
+TEST_F(EndOfGameTest, TheNameEntryStoresTheTypedNameWithItsCorrections) {
+  game->score = 700;
+  hold(KEY_ENTER);
+  queue_key(ch('Q'));  // pressed before the screen opened: emptied with the queue
+  queue_action([] {});
+  for (int k : {ch('A'), ch('B'), ch('X'), scan(KEY_BACKSPACE), ch('C')}) queue_key(k);
+  game->enter_name();
+  EXPECT_EQ(game->high_scores->names[0], "ABC");
+  const std::vector<std::string> lines = highs_lines();
+  ASSERT_EQ(lines.size(), 10u);
+  EXPECT_EQ(lines[0], "ABC");
+  EXPECT_EQ(lines[1], "700");
+  EXPECT_TRUE(shows_text(font, "Enter your name:", 20, 200));
+  EXPECT_TRUE(shows_text(font, "ABC", 150, 200));
+  EXPECT_TRUE(shows_text(game->title_font, "!NEW HIGH SCORE!", 108, 50));
+  EXPECT_EQ(getpixel(screen, 150 + 8 * 3, 203), text_color) << "the caret after the name";
+}
+
+TEST_F(EndOfGameTest, OnlyEnterOrEndWithANameEndsTheEntry) {
+  game->score = 5;
+  // Enter with an empty name, then the keypad's Enter with a name: neither ends it.
+  queue_action([] {});
+  queue_action([] { hold(KEY_ENTER); });
+  queue_key(ch('A'));
+  queue_action([] {
+    release(KEY_ENTER);
+    hold(KEY_ENTER_PAD);
+  });
+  queue_key(ch('B'));
+  queue_action([] {
+    release(KEY_ENTER_PAD);
+    hold(KEY_END);
+  });
+  game->enter_name();
+  EXPECT_TRUE(key_queue_empty());
+  EXPECT_EQ(game->high_scores->names[0], "AB");
+}
+
+TEST_F(EndOfGameTest, AScoreThatDoesNotQualifyGoesStraightToTheGameOverScreen) {
+  write_highs("A\n10\nB\n9\nC\n8\nD\n7\nE\n6\n");
+  game->score = 6;
+  hold(KEY_N);
+  queue_key(ch('1'));  // the key that started the game ends the wait after the fade
+  EXPECT_FALSE(game->end_of_game());
+  EXPECT_TRUE(key_queue_empty());
+  EXPECT_EQ(empty_reads(), 0);
+  EXPECT_EQ(highs_lines()[9], "6") << "unchanged";
+  EXPECT_TRUE(shows_text(game->title_font, "!!!GAME OVER!!!", 150, 50));
+  EXPECT_TRUE(shows_text(game->title_font, "6", 50, 250));
+  EXPECT_TRUE(shows_text(game->title_font, "Y or N", 200, 400));
+  EXPECT_EQ(getpixel(screen, 140, 60), text_color) << "the frame around the title";
+  EXPECT_EQ(getpixel(screen, 300, 92), text_color);
+}
+
+TEST_F(EndOfGameTest, YBeatsNOnTheGameOverScreen) {
+  hold(KEY_Y);
+  hold(KEY_N);
+  game->score = 1200;
+  EXPECT_TRUE(game->show_game_over());
+  EXPECT_EQ(game->games_started, 0) << "the screen asks for another game and runs none itself";
+  EXPECT_EQ(game->score, 1200);
+  release(KEY_Y);
+  EXPECT_FALSE(game->show_game_over());
+}
+
+// Runs play_games on a thread with a small stack: replays that nested one level per
+// game would overflow it long before the last game.
+void *play_many_games(void *arg) {
+  static_cast<Game *>(arg)->play_games();
+  return nullptr;
+}
+
+TEST_F(EndOfGameTest, AnyNumberOfReplaysRunsAtTheSameDepth) {
+  write_highs("A\n10\nB\n10\nC\n10\nD\n10\nE\n10\n");  // score 0 never qualifies
+  hold(KEY_ESC);
+  hold(KEY_Y);
+  // Each game's wait after the fade takes one key; when they run out, N replaces Y.
+  constexpr int replays = 3000;
+  for (int i = 0; i < replays; ++i) queue_key(ch('y'));
+  queue_action([] {
+    release(KEY_Y);
+    hold(KEY_N);
+  });
+  std::atomic<bool> done{false};
+  std::thread timer([&] {
+    while (!done) {
+      tick_counter.fetch_add(1);
+      std::this_thread::sleep_for(std::chrono::microseconds(20));
+    }
+  });
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, 256 * 1024);
+  pthread_t player;
+  ASSERT_EQ(pthread_create(&player, &attr, play_many_games, game.get()), 0);
+  pthread_join(player, nullptr);
+  done = true;
+  timer.join();
+  pthread_attr_destroy(&attr);
+  EXPECT_EQ(game->games_started, replays + 1);
+  EXPECT_TRUE(key_queue_empty());
+}
+
+TEST_F(EndOfGameTest, TheMenuTestsItsKeysInOrderInEveryPass) {
+  write_highs("ZED\n900\n");
+  // 3 still held when the help page closes opens the high scores in the same pass;
+  // 4 then ends the menu.
+  hold(KEY_2);
+  hold(KEY_3);
+  hold(KEY_4);
+  game->run_menu();
+  EXPECT_EQ(empty_reads(), 2) << "the help page and the high-score screen each waited for a key";
+  EXPECT_TRUE(shows_text(game->title_font, "!HIGH SCORE!", 180, 30)) << "the high scores were the last screen";
+  EXPECT_TRUE(shows_text(game->title_font, "ZED", 80, 150));
+}
+
+TEST_F(EndOfGameTest, TheMenuAndTheHelpPageAreLaidOutAsDesigned) {
+  game->draw_menu();
+  EXPECT_TRUE(shows_text(game->title_font, "TESSORA", 100, 50));
+  EXPECT_TRUE(shows_text(game->title_font, "!GAME MENU!", 170, 130));
+  EXPECT_TRUE(shows_text(game->title_font, "1: Play the game", 34, 220));
+  EXPECT_TRUE(shows_text(game->title_font, "2: Help", 20, 270));
+  EXPECT_TRUE(shows_text(game->title_font, "3: High Score", 20, 320));
+  EXPECT_TRUE(shows_text(game->title_font, "4: Quit", 20, 370));
+  EXPECT_EQ(getpixel(screen, 93, 60), text_color);
+  EXPECT_EQ(getpixel(screen, 543, 60), text_color);
+  EXPECT_EQ(getpixel(screen, 300, 40), text_color);
+  EXPECT_EQ(getpixel(screen, 300, 92), text_color);
+  // The version label is black.
+  const int saved = text_color;
+  text_color = makecol(0, 0, 0);
+  EXPECT_TRUE(shows_text(font, "v.1.1", 500, 430));
+  text_color = saved;
+
+  game->draw_help();
+  EXPECT_TRUE(shows_text(game->title_font, "!HELP!", 250, 30));
+  EXPECT_TRUE(shows_text(font, "You are on the quest to save the world from the tessora", 30, 100));
+  EXPECT_TRUE(shows_text(font, "CONTROLS:", 30, 260));
+  // The second column of the controls starts at x 310.
+  EXPECT_TRUE(shows_text(font, "Move square right - right arrow", 310, 290));
+  EXPECT_TRUE(shows_text(font, "Rotate - z key", 310, 310));
+  EXPECT_TRUE(shows_text(font, "Clear bottom line power - c key", 310, 330));
+  EXPECT_TRUE(shows_text(font, "Quit - escape key", 310, 350));
+  EXPECT_EQ(getpixel(screen, 25, 300), text_color);
+  EXPECT_EQ(getpixel(screen, 570, 300), text_color);
+  EXPECT_EQ(getpixel(screen, 300, 365), text_color);
+}
+
+}  // namespace
