@@ -59,7 +59,7 @@ HighScoreTable marked_table() {
 }
 
 // Every test runs in a fresh, empty working directory.
-class ScoresDirTest : public testing::Test {
+class HighScoreDirTest : public testing::Test {
  protected:
   void SetUp() override {
     old_dir_ = fs::current_path();
@@ -70,7 +70,7 @@ class ScoresDirTest : public testing::Test {
   }
   void TearDown() override {
     fs::current_path(old_dir_);
-    fs::remove_all(dir_);
+    if (!dir_.empty()) fs::remove_all(dir_);
   }
 
  private:
@@ -94,6 +94,8 @@ struct LoadCase {
   HighScoreTable::FileState state;
   std::vector<SlotChange> changes;  // every other slot keeps its marker
 };
+
+void PrintTo(const LoadCase &c, std::ostream *os) { *os << c.label; }
 
 std::string repeated_pairs(int count, bool last_line_end) {
   std::string bytes;
@@ -157,9 +159,9 @@ const LoadCase load_cases[] = {
     {"missing file: 1, nothing changes", std::nullopt, 1, FS::missing, {}},
 };
 
-class LoadTest : public ScoresDirTest, public testing::WithParamInterface<LoadCase> {};
+class HighScoreLoadTest : public HighScoreDirTest, public testing::WithParamInterface<LoadCase> {};
 
-TEST_P(LoadTest, FillsTheSlotsItReaches) {
+TEST_P(HighScoreLoadTest, FillsTheSlotsItReaches) {
   const LoadCase &c = GetParam();
   if (c.file) write_file(*c.file);
   HighScoreTable table = marked_table();
@@ -180,9 +182,9 @@ TEST_P(LoadTest, FillsTheSlotsItReaches) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(HighScoreFiles, LoadTest, testing::ValuesIn(load_cases));
+INSTANTIATE_TEST_SUITE_P(HighScoreFiles, HighScoreLoadTest, testing::ValuesIn(load_cases));
 
-TEST_F(ScoresDirTest, LoadOfAnUnreadableFileChangesNothing) {
+TEST_F(HighScoreDirTest, LoadOfAnUnreadableFileChangesNothing) {
   // A directory where the file is expected: it opens but cannot be read, even as root.
   fs::create_directory(highs);
   HighScoreTable table = marked_table();
@@ -233,7 +235,7 @@ const ValueCase value_cases[] = {
     {"9223372036854775808", INT_MAX},
 };
 
-TEST(ScoreValueTest, FollowsAtoiAndClampsToInt) {
+TEST(HighScoreValueTest, FollowsAtoiAndClampsToInt) {
   for (const ValueCase &c : value_cases) {
     EXPECT_EQ(score_value(c.text), c.value) << '"' << c.text << '"';
   }
@@ -283,6 +285,8 @@ const InsertCase insert_cases[] = {
     {"beyond int: 13 beats the minimum", huge, 13, 2},
 };
 
+void PrintTo(const InsertCase &c, std::ostream *os) { *os << c.label; }
+
 // Counts the steps of a write; used to tell whether the file was written at all.
 int create_calls = 0;
 FILE *counting_create(const char *path) {
@@ -292,9 +296,9 @@ FILE *counting_create(const char *path) {
 const FileOps counting_ops = {counting_create, stdio_file_ops.write_line, stdio_file_ops.flush,
                               stdio_file_ops.close, stdio_file_ops.rename, stdio_file_ops.remove};
 
-class InsertTest : public ScoresDirTest, public testing::WithParamInterface<InsertCase> {};
+class HighScoreInsertTest : public HighScoreDirTest, public testing::WithParamInterface<InsertCase> {};
 
-TEST_P(InsertTest, PlacesTheEntryAndRewritesTheFile) {
+TEST_P(HighScoreInsertTest, PlacesTheEntryAndRewritesTheFile) {
   const InsertCase &c = GetParam();
   const std::string original = file_of(file_names, c.scores);
   write_file(original);
@@ -330,9 +334,9 @@ TEST_P(InsertTest, PlacesTheEntryAndRewritesTheFile) {
   EXPECT_FALSE(fs::exists(highs_tmp));
 }
 
-INSTANTIATE_TEST_SUITE_P(HighScoreFiles, InsertTest, testing::ValuesIn(insert_cases));
+INSTANTIATE_TEST_SUITE_P(HighScoreFiles, HighScoreInsertTest, testing::ValuesIn(insert_cases));
 
-TEST_F(ScoresDirTest, MissingFileFreshTable) {
+TEST_F(HighScoreDirTest, MissingFileFreshTable) {
   HighScoreTable table;
   EXPECT_FALSE(table.qualifies(0));
   EXPECT_TRUE(table.qualifies(1));
@@ -346,14 +350,14 @@ TEST_F(ScoresDirTest, MissingFileFreshTable) {
   EXPECT_EQ(read_file(), "ANN\n1\nBOB\n1\n\n\n\n\n\n\n");
 }
 
-TEST_F(ScoresDirTest, ScoreZeroIntoMissingFileIsNotStored) {
+TEST_F(HighScoreDirTest, ScoreZeroIntoMissingFileIsNotStored) {
   HighScoreTable table;
   table.insert(0, "ANN");
   EXPECT_FALSE(fs::exists(highs));
   EXPECT_EQ(table.names[0], "");
 }
 
-TEST_F(ScoresDirTest, RewriteHasExactlyTenLines) {
+TEST_F(HighScoreDirTest, RewriteHasExactlyTenLines) {
   // A longer file, CRLF line ends and no final line end: the rewrite is always the ten
   // LF-ended lines of places 1 to 5.
   write_file("a\r\n9\r\nb\r\n8\r\nc\r\n7\r\nd\r\n6\r\ne\r\n5\r\nf\r\n4\r\ng\r\n3");
@@ -362,7 +366,7 @@ TEST_F(ScoresDirTest, RewriteHasExactlyTenLines) {
   EXPECT_EQ(read_file(), "NEW\n10\na\n9\nb\n8\nc\n7\nd\n6\n");
 }
 
-TEST_F(ScoresDirTest, NamesAndScoresAreWrittenUnchanged) {
+TEST_F(HighScoreDirTest, NamesAndScoresAreWrittenUnchanged) {
   const std::string name_with_bytes("5\x01%\xff", 4);
   write_file(file_of({"50%", "%s%n", name_with_bytes, "LONGNAME12", "e"},
                      {"99999999999999999999", " 12x", "abc", "-7", ""}));
@@ -372,7 +376,7 @@ TEST_F(ScoresDirTest, NamesAndScoresAreWrittenUnchanged) {
                                  {"99999999999999999999", " 12x", "abc", "-6", "-7"}));
 }
 
-TEST_F(ScoresDirTest, InsertAtEveryPlace) {
+TEST_F(HighScoreDirTest, InsertAtEveryPlace) {
   for (int place = 0; place < HighScoreTable::place_count; ++place) {
     write_file(file_of(file_names, sorted));
     HighScoreTable table;
@@ -396,7 +400,7 @@ TEST_F(ScoresDirTest, InsertAtEveryPlace) {
   }
 }
 
-TEST_F(ScoresDirTest, InsertAtTakesANameFromItsOwnSlots) {
+TEST_F(HighScoreDirTest, InsertAtTakesANameFromItsOwnSlots) {
   write_file(file_of(file_names, sorted));
   HighScoreTable table;
   ASSERT_EQ(table.load(), 0);
@@ -404,7 +408,7 @@ TEST_F(ScoresDirTest, InsertAtTakesANameFromItsOwnSlots) {
   EXPECT_EQ(read_file(), file_of({"C", "A", "B", "C", "D"}, {"7", "500", "400", "300", "200"}));
 }
 
-TEST_F(ScoresDirTest, InsertAtBeforeAnyLoadKeepsAnExistingFile) {
+TEST_F(HighScoreDirTest, InsertAtBeforeAnyLoadKeepsAnExistingFile) {
   const std::string original = file_of(file_names, sorted);
   write_file(original);
   HighScoreTable table;
@@ -418,7 +422,7 @@ TEST_F(ScoresDirTest, InsertAtBeforeAnyLoadKeepsAnExistingFile) {
   EXPECT_EQ(read_file(), "Z\n9\n\n\n\n\n\n\n\n\n");
 }
 
-TEST_F(ScoresDirTest, UnreadableFileIsNeverOverwritten) {
+TEST_F(HighScoreDirTest, UnreadableFileIsNeverOverwritten) {
   fs::create_directory(highs);
   write_file("keep", "highs.dat/inside");
   HighScoreTable table;
@@ -436,7 +440,7 @@ TEST_F(ScoresDirTest, UnreadableFileIsNeverOverwritten) {
   EXPECT_EQ(table.file_state, HighScoreTable::FileState::unreadable);
 }
 
-TEST_F(ScoresDirTest, FileThatCannotBeOpenedIsNeverOverwritten) {
+TEST_F(HighScoreDirTest, FileThatCannotBeOpenedIsNeverOverwritten) {
   // A link to itself exists but cannot be opened; a rename over it would succeed, so
   // only the table's own rule keeps it.
   fs::create_symlink(highs, highs);
@@ -481,9 +485,9 @@ const FileOps faulty_ops = {faulty_create, faulty_write_line, faulty_flush,
 
 const std::string original_file = file_of(file_names, sorted);
 
-class WriteFailureTest : public ScoresDirTest, public testing::WithParamInterface<int> {};
+class HighScoreWriteFailureTest : public HighScoreDirTest, public testing::WithParamInterface<int> {};
 
-TEST_P(WriteFailureTest, LeavesTheFileAsItWas) {
+TEST_P(HighScoreWriteFailureTest, LeavesTheFileAsItWas) {
   write_file(original_file);
   HighScoreTable table;
   table.file_ops = &faulty_ops;
@@ -499,7 +503,7 @@ TEST_P(WriteFailureTest, LeavesTheFileAsItWas) {
   EXPECT_EQ(table.names[1], "A");
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryStep, WriteFailureTest, testing::Range(1, step_count + 1),
+INSTANTIATE_TEST_SUITE_P(EveryStep, HighScoreWriteFailureTest, testing::Range(1, step_count + 1),
                          [](const testing::TestParamInfo<int> &info) {
                            const int s = info.param;
                            if (s == create_step) return std::string("create");
@@ -509,7 +513,7 @@ INSTANTIATE_TEST_SUITE_P(EveryStep, WriteFailureTest, testing::Range(1, step_cou
                            return "line" + std::to_string(s - first_line_step + 1);
                          });
 
-TEST_F(ScoresDirTest, WriteWithoutFailureTakesEveryStep) {
+TEST_F(HighScoreDirTest, WriteWithoutFailureTakesEveryStep) {
   write_file(original_file);
   HighScoreTable table;
   table.file_ops = &faulty_ops;
@@ -521,7 +525,7 @@ TEST_F(ScoresDirTest, WriteWithoutFailureTakesEveryStep) {
   EXPECT_FALSE(fs::exists(highs_tmp));
 }
 
-TEST_F(ScoresDirTest, TemporaryFileThatCannotBeCreated) {
+TEST_F(HighScoreDirTest, TemporaryFileThatCannotBeCreated) {
   write_file(original_file);
   fs::create_directory(highs_tmp);  // not ours: it must not be removed either
   HighScoreTable table;
@@ -531,7 +535,7 @@ TEST_F(ScoresDirTest, TemporaryFileThatCannotBeCreated) {
   EXPECT_EQ(table.names[0], "NEW");
 }
 
-TEST_F(ScoresDirTest, FullDiskLeavesTheFileAsItWas) {
+TEST_F(HighScoreDirTest, FullDiskLeavesTheFileAsItWas) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   write_file(original_file);
   fs::create_symlink("/dev/full", highs_tmp);  // every flush there fails with ENOSPC
@@ -542,7 +546,7 @@ TEST_F(ScoresDirTest, FullDiskLeavesTheFileAsItWas) {
   EXPECT_EQ(table.names[0], "NEW");
 }
 
-TEST_F(ScoresDirTest, ReplaceFileLinesReplacesAnExistingFile) {
+TEST_F(HighScoreDirTest, ReplaceFileLinesReplacesAnExistingFile) {
   write_file("old contents that are longer than the new ones\n");
   EXPECT_TRUE(replace_file_lines(highs, {"x", "", std::string("y\0z", 3)}));
   EXPECT_EQ(read_file(), std::string("x\n\ny\0z\n", 7));
@@ -554,10 +558,10 @@ TEST_F(ScoresDirTest, ReplaceFileLinesReplacesAnExistingFile) {
 
 const int white_rgb[3] = {255, 255, 255};
 
-class DrawTest : public ScoresDirTest {
+class HighScoreDrawTest : public HighScoreDirTest {
  protected:
   void SetUp() override {
-    ScoresDirTest::SetUp();
+    HighScoreDirTest::SetUp();
     saved_back_buffer_ = back_buffer;
     saved_text_color_ = text_color;
     back_buffer = create_bitmap(640, 480);
@@ -573,7 +577,7 @@ class DrawTest : public ScoresDirTest {
     destroy_bitmap(reference_);
     back_buffer = saved_back_buffer_;
     text_color = saved_text_color_;
-    ScoresDirTest::TearDown();
+    HighScoreDirTest::TearDown();
   }
 
   // The five rows as plain text, the way the table must draw them.
@@ -610,7 +614,7 @@ class DrawTest : public ScoresDirTest {
   int saved_text_color_ = 0;
 };
 
-TEST_F(DrawTest, DrawsFiveRowsAsPlainText) {
+TEST_F(HighScoreDrawTest, DrawsFiveRowsAsPlainText) {
   const std::vector<std::string> names = {"50%", "%s%n%d", "LONGNAME12", "d", "e"};
   const std::vector<std::string> scores = {"1200", "%x", "-12", "abc", "99999999999999999999"};
   write_file(file_of(names, scores));
@@ -631,7 +635,7 @@ TEST_F(DrawTest, DrawsFiveRowsAsPlainText) {
   EXPECT_GT(pixels_of(back_buffer, text_color, 96, 150, 104, 158), 0);
 }
 
-TEST_F(DrawTest, EmptySlotsStillShowTheirPlaceNumbers) {
+TEST_F(HighScoreDrawTest, EmptySlotsStillShowTheirPlaceNumbers) {
   write_file("ann\n900\n");
   HighScoreTable table;
   EXPECT_EQ(table.draw(font), 0);
@@ -639,7 +643,7 @@ TEST_F(DrawTest, EmptySlotsStillShowTheirPlaceNumbers) {
   EXPECT_EQ(differing_pixels(back_buffer, reference_), 0);
 }
 
-TEST_F(DrawTest, NothingWithoutAReadableFile) {
+TEST_F(HighScoreDrawTest, NothingWithoutAReadableFile) {
   HighScoreTable table;
   table.names[0] = "kept";
   table.scores[0] = "5";
@@ -651,7 +655,7 @@ TEST_F(DrawTest, NothingWithoutAReadableFile) {
 
 // The screen of the main menu: white, the background, the titles and the table, copied
 // whole to the screen.
-TEST_F(DrawTest, HighScoreScreen) {
+TEST_F(HighScoreDrawTest, HighScoreScreen) {
   const std::vector<std::string> names = {"ann", "b%d", "cid", "dan", "eve"};
   const std::vector<std::string> scores = {"900", "800", "700", "600", "500"};
   write_file(file_of(names, scores));
