@@ -147,7 +147,7 @@ TEST_F(PlayTest, WithDownHeldASidewaysKeyMovesEveryTwentyFourUpdates) {
   place(0, 0, 380, 60);
   hold(KEY_DOWN);
   update();  // fall_delay is 2 from here on
-  fall_ticks = 0;
+  fall_ticks = 1;  // in step with the falls: one open update in three
   hold(KEY_LEFT);
   const std::vector<int> moves = moves_in(30);
   ASSERT_GE(moves.size(), 2u);
