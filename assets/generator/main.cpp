@@ -1,0 +1,90 @@
+// make_gamegfx: draws the pictures, synthesises the sounds and draws the title
+// font of gamegfx.dat, and makes the window icon, all from code.
+//
+//   make_gamegfx datafile DIR         the source files of the datafile's objects
+//   make_gamegfx icon DIR ICON_DIR    window_icon.cpp, tessora.ico, tessora.rc in
+//                                     DIR and the XPM renderings in ICON_DIR
+//
+// Each object's file name starts with its index in the datafile; the build packs
+// them with `dat -n0` in that order.
+#include <allegro.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "icon.h"
+#include "pictures.h"
+#include "sounds.h"
+#include "title_font.h"
+
+namespace {
+
+bool save_picture(const std::string &path, BITMAP *bmp, const RGB *pal = nullptr) {
+  const bool ok = save_bmp(path.c_str(), bmp, pal) == 0;
+  destroy_bitmap(bmp);
+  if (!ok) std::fprintf(stderr, "make_gamegfx: cannot write %s\n", path.c_str());
+  return ok;
+}
+
+bool save_sound(const std::string &path, const Sound &sound) {
+  const bool ok = write_wav(path.c_str(), sound);
+  if (!ok) std::fprintf(stderr, "make_gamegfx: cannot write %s\n", path.c_str());
+  return ok;
+}
+
+bool write_text(const std::string &path, const char *text) {
+  FILE *f = std::fopen(path.c_str(), "wb");
+  const bool ok = f && std::fputs(text, f) >= 0;
+  if (f && std::fclose(f) != 0) return false;
+  if (!ok) std::fprintf(stderr, "make_gamegfx: cannot write %s\n", path.c_str());
+  return ok;
+}
+
+bool write_datafile_sources(const std::string &dir) {
+  const int block_index_of_colour[block_colour_count] = {9, 3, 7, 8, 12};
+  bool ok = write_text(dir + "/00_info.txt",
+                       "Tessora 1.1: pictures, sounds and title font, drawn and synthesised by make_gamegfx.\n");
+  ok = save_picture(dir + "/01_background.bmp", draw_background()) && ok;
+  ok = save_picture(dir + "/02_well.bmp", draw_well_picture()) && ok;
+  ok = save_sound(dir + "/04_music.wav", synth_music()) && ok;
+  ok = save_sound(dir + "/05_land.wav", synth_land_sound()) && ok;
+  ok = save_sound(dir + "/06_line.wav", synth_line_sound()) && ok;
+  for (int colour = 0; colour < block_colour_count; ++colour) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/%02d_block%d.bmp", block_index_of_colour[colour], colour);
+    ok = save_picture(dir + name, draw_block_sprite(colour)) && ok;
+  }
+  PALETTE pal;
+  BITMAP *font_picture = draw_title_font_picture(pal);
+  ok = save_picture(dir + "/10_title_font.bmp", font_picture, pal) && ok;
+  ok = save_picture(dir + "/11_settled.bmp", draw_settled_block()) && ok;
+  return ok;
+}
+
+int usage() {
+  std::fprintf(stderr, "usage: make_gamegfx datafile DIR | make_gamegfx icon DIR ICON_DIR\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  if (argc < 3) return usage();
+  if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0) {
+    std::fprintf(stderr, "make_gamegfx: cannot start Allegro\n");
+    return 1;
+  }
+  bool ok;
+  if (std::strcmp(argv[1], "datafile") == 0 && argc == 3) {
+    ok = write_datafile_sources(argv[2]);
+  } else if (std::strcmp(argv[1], "icon") == 0 && argc == 4) {
+    ok = write_icon_files(argv[2], argv[3]);
+    if (!ok) std::fprintf(stderr, "make_gamegfx: cannot write the icon files\n");
+  } else {
+    return usage();
+  }
+  return ok ? 0 : 1;
+}
+END_OF_MAIN()
