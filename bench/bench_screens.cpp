@@ -91,6 +91,12 @@ void BM_draw_help(benchmark::State &state) {
 }
 BENCHMARK(BM_draw_help);
 
+// The table is read from highs.dat in the working directory each time, as on screen.
+void BM_draw_high_scores(benchmark::State &state) {
+  for (auto _ : state) setup().game->draw_high_scores();
+}
+BENCHMARK(BM_draw_high_scores);
+
 void BM_draw_name_entry(benchmark::State &state) {
   NameEditor editor;
   editor.name = "PLAYER";

@@ -66,6 +66,7 @@ class Game {
 
   // High scores and the end of a game.
   void show_high_scores();
+  void draw_high_scores();
   bool end_of_game();
   void check_high_score();
   void enter_name();

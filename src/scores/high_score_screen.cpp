@@ -6,11 +6,15 @@
 void Game::show_high_scores() {
   rest(20);
   clear_keybuf();
+  draw_high_scores();
+  readkey();
+}
+
+void Game::draw_high_scores() {
   clear_to_color(back_buffer, makecol(255, 255, 255));
   blit(background, back_buffer, 0, 0, 0, 0, background->w, background->h);
   textprintf_ex(back_buffer, title_font, 180, 30, text_color, -1, "!HIGH SCORE!");
   textprintf_ex(back_buffer, title_font, 240, 80, text_color, -1, "TOP 5");
   high_scores->draw(title_font);
   blit(back_buffer, screen, 0, 0, 0, 0, 640, 480);
-  readkey();
 }
