@@ -1,0 +1,646 @@
+# shellcheck shell=bash
+# Shared helpers of the real-window tests: each test sources this file and calls
+# e2e_init with the game binary and the built gamegfx.dat. Every test gets its own Xvfb,
+# its own working directory with gamegfx.dat, an ALSA configuration that records the
+# game's sound into a file, and a cleanup that stops the game and the X server on every
+# path. A failed run keeps its screenshots and logs in a folder whose path it prints (a
+# passed one too when E2E_KEEP is set).
+#
+# Tools: Xvfb (xvfb), xdotool, xwd and xwininfo (x11-utils), convert (imagemagick),
+# dat (liballegro4-dev), od and awk.
+
+set -Eeuo pipefail
+
+E2E_NAME=$(basename "$0" .sh)
+E2E_TEXT_RGB="12 31 117"   # the colour of every title, text and frame
+E2E_BLACK_RGB="0 0 0"      # the version label of the menu
+E2E_TOL=10                 # 16-bit colour: a channel comes back up to about 8 steps off
+E2E_SILENCE=32768          # unsigned 16-bit samples: silence is 0x8000
+E2E_SILENCE_TOL=16         # a sample further from silence than this counts as sound
+E2E_AUDIO_RATE=176400      # bytes per second of sound: 44100 Hz, stereo, 16 bit
+
+E2E_DIR=""
+E2E_GAME_PID=""
+E2E_XVFB_PID=""
+E2E_SHOT_NO=0
+E2E_STARTED_MS=0
+
+# ---------------------------------------------------------------------------- messages
+
+e2e_now_ms() { echo $(($(date +%s%N) / 1000000)); }
+
+e2e_log() { printf '[%s %6.1fs] %s\n' "$E2E_NAME" "$(e2e_elapsed)" "$*"; }
+
+e2e_elapsed() {
+  local now
+  now=$(e2e_now_ms)
+  awk -v a="$now" -v b="$E2E_STARTED_MS" 'BEGIN { printf "%.1f", (a - b) / 1000 }'
+}
+
+# Prints what the next step checks.
+e2e_check() { e2e_log "check: $*"; }
+
+# Prints a passed check.
+e2e_ok() { e2e_log "  ok: $*"; }
+
+e2e_fail() {
+  printf '[%s] FAIL: %s\n' "$E2E_NAME" "$*" >&2
+  exit 1
+}
+
+# Fails unless the arithmetic condition holds; the message says what was expected.
+e2e_expect() {
+  local condition=$1
+  shift
+  if ! (($condition)); then e2e_fail "$* (expected $condition)"; fi
+}
+
+# ----------------------------------------------------------------------------- set-up
+
+# e2e_init GAME_BINARY GAMEGFX_DAT: checks the tools, makes the temporary folders, starts
+# Xvfb and extracts the datafile's pictures as references.
+e2e_init() {
+  E2E_STARTED_MS=$(e2e_now_ms)
+  [[ $# -ge 2 ]] || e2e_fail "usage: $0 GAME_BINARY GAMEGFX_DAT"
+  E2E_BIN=$(readlink -f "$1")
+  E2E_DAT=$(readlink -f "$2")
+  [[ -x $E2E_BIN ]] || e2e_fail "no game binary at $1"
+  [[ -f $E2E_DAT ]] || e2e_fail "no datafile at $2"
+  local tool
+  for tool in Xvfb xdotool xwd xwininfo convert dat od awk; do
+    command -v "$tool" >/dev/null || e2e_fail "the tool '$tool' is missing (scripts/deps installs it)"
+  done
+
+  E2E_DIR=$(mktemp -d "${TMPDIR:-/tmp}/tessora-$E2E_NAME.XXXXXX")
+  E2E_WORK=$E2E_DIR/work
+  E2E_SHOTS=$E2E_DIR/shots
+  E2E_REF=$E2E_DIR/ref
+  E2E_AUDIO=$E2E_DIR/OUT.raw
+  mkdir -p "$E2E_WORK" "$E2E_SHOTS" "$E2E_REF" "$E2E_DIR/home"
+  cp "$E2E_DAT" "$E2E_WORK/gamegfx.dat"
+  trap e2e_cleanup EXIT
+  trap 'exit 130' INT TERM
+  trap 'e2e_fail "command failed at ${BASH_SOURCE[0]##*/}:$LINENO: $BASH_COMMAND"' ERR
+
+  e2e_log "game $E2E_BIN, datafile $E2E_DAT, working folder $E2E_WORK"
+  e2e_write_alsa_config
+  e2e_extract_references
+  e2e_start_xvfb
+}
+
+e2e_cleanup() {
+  local status=$?
+  trap - ERR
+  set +e
+  if [[ -n $E2E_GAME_PID ]] && e2e_game_running && kill -0 "$E2E_GAME_PID" 2>/dev/null; then
+    kill "$E2E_GAME_PID" 2>/dev/null
+    local i
+    for i in $(seq 20); do kill -0 "$E2E_GAME_PID" 2>/dev/null || break; sleep 0.1; done
+    kill -9 "$E2E_GAME_PID" 2>/dev/null
+  fi
+  if [[ -n $E2E_XVFB_PID ]]; then
+    kill "$E2E_XVFB_PID" 2>/dev/null
+    wait "$E2E_XVFB_PID" 2>/dev/null
+  fi
+  if [[ -n $E2E_DIR && -d $E2E_DIR ]]; then
+    if [[ $status -eq 0 && -z ${E2E_KEEP:-} ]]; then
+      rm -rf "$E2E_DIR"
+      e2e_log "passed"
+    elif [[ $status -eq 0 ]]; then
+      e2e_log "passed; E2E_KEEP is set, so the screenshots stay in $E2E_DIR"
+    else
+      printf '[%s] screenshots, logs and the recorded sound of the failed run are kept in %s\n' \
+        "$E2E_NAME" "$E2E_DIR" >&2
+    fi
+  fi
+  exit "$status"
+}
+
+# A display number that neither a lock file nor a socket claims; Xvfb is started on it,
+# and on the next free one if another server took it in the meantime.
+e2e_start_xvfb() {
+  local n i
+  for n in $(seq 90 250); do
+    [[ -e /tmp/.X$n-lock || -e /tmp/.X11-unix/X$n ]] && continue
+    Xvfb ":$n" -screen 0 640x480x24 -nolisten tcp >"$E2E_DIR/xvfb.log" 2>&1 &
+    E2E_XVFB_PID=$!
+    for i in $(seq 100); do
+      kill -0 "$E2E_XVFB_PID" 2>/dev/null || break
+      if [[ -e /tmp/.X$n-lock ]] && [[ $(tr -d ' \n' </tmp/.X$n-lock) == "$E2E_XVFB_PID" ]] &&
+        DISPLAY=":$n" xwininfo -root >/dev/null 2>&1; then
+        export DISPLAY=":$n"
+        e2e_log "Xvfb runs on display $DISPLAY"
+        return 0
+      fi
+      sleep 0.05
+    done
+    kill "$E2E_XVFB_PID" 2>/dev/null || true
+    wait "$E2E_XVFB_PID" 2>/dev/null || true
+    E2E_XVFB_PID=""
+  done
+  e2e_fail "could not start Xvfb on any display from :90 to :250 (see $E2E_DIR/xvfb.log)"
+}
+
+# Allegro plays through ALSA's default device; this makes it a file in the test folder.
+e2e_write_alsa_config() {
+  local system_conf=${ALSA_CONFIG_DIR:-/usr/share/alsa}/alsa.conf
+  [[ -f $system_conf ]] || e2e_fail "no ALSA configuration at $system_conf (package libasound2-data)"
+  cat >"$E2E_DIR/asound.conf" <<EOF
+<$system_conf>
+pcm.!default { type file; slave.pcm "null"; file "$E2E_AUDIO"; format "raw" }
+EOF
+}
+
+# e2e_write_highs LINE...: writes highs.dat into the working folder, one line each.
+e2e_write_highs() { printf '%s\n' "$@" >"$E2E_WORK/highs.dat"; }
+
+# Exports the pictures of gamegfx.dat that the screens are compared with, by their index
+# in the datafile: they are what the game loads, drawn as the generator drew them.
+e2e_extract_references() {
+  local listing names=()
+  listing=$(dat -l "$E2E_DAT" </dev/null) || e2e_fail "dat cannot list $E2E_DAT"
+  mapfile -t names < <(printf '%s\n' "$listing" | awk -F' - ' '/^- / { gsub(/ +$/, "", $2); print $2 }')
+  local spec index role
+  for spec in 1:background 2:well 9:block0 3:block1 7:block2 8:block3 12:block4 11:settled; do
+    index=${spec%%:*}
+    role=${spec#*:}
+    local name=${names[$index]:-}
+    [[ -n $name ]] || e2e_fail "object $index of $E2E_DAT has no name to extract it by: $listing"
+    local out=$E2E_DIR/extract/$index
+    mkdir -p "$out"
+    dat -e -o "$out/" "$E2E_DAT" "$name" </dev/null >/dev/null || e2e_fail "dat cannot extract $name"
+    local file
+    file=$(find "$out" -type f | head -n 1)
+    [[ -n $file ]] || e2e_fail "dat extracted nothing for object $index ($name)"
+    convert "$file" -alpha off -depth 8 "$E2E_REF/$role.png"
+  done
+  # Sprites: magenta (the mask colour) is transparent.
+  for role in block0 block1 block2 block3 block4 settled; do
+    convert "$E2E_REF/$role.png" -fuzz 3% -transparent '#ff00ff' "$E2E_REF/$role-masked.png"
+  done
+  # The empty play frame: background, then the well picture at (200, 20).
+  convert "$E2E_REF/background.png" "$E2E_REF/well.png" -geometry +200+20 -composite \
+    -depth 8 "$E2E_REF/frame.png"
+  E2E_WELL_W=$(identify -format '%w' "$E2E_REF/well.png")
+  E2E_WELL_H=$(identify -format '%h' "$E2E_REF/well.png")
+}
+
+# -------------------------------------------------------------------------- the game
+
+# Starts the game in the working folder with its sound going into OUT.raw. A subshell,
+# left out of the job table, waits for it and writes its exit status into a file.
+e2e_start_game() {
+  rm -f "$E2E_DIR/game.pid" "$E2E_DIR/game.status"
+  (
+    cd "$E2E_WORK"
+    HOME="$E2E_DIR/home" ALSA_CONFIG_PATH="$E2E_DIR/asound.conf" "$E2E_BIN" \
+      >"$E2E_DIR/game.out" 2>"$E2E_DIR/game.err" &
+    echo $! >"$E2E_DIR/game.pid"
+    status=0
+    wait $! || status=$?
+    echo "$status" >"$E2E_DIR/game.status"
+  ) &
+  disown
+  local i
+  for i in $(seq 100); do [[ -s $E2E_DIR/game.pid ]] && break; sleep 0.02; done
+  E2E_GAME_PID=$(cat "$E2E_DIR/game.pid")
+  e2e_log "game started, process $E2E_GAME_PID"
+}
+
+e2e_game_running() { [[ ! -e $E2E_DIR/game.status ]]; }
+
+e2e_require_running() {
+  e2e_game_running || e2e_fail "the game has ended unexpectedly ($*), exit status $(cat "$E2E_DIR/game.status"); see $E2E_DIR/game.err"
+}
+
+# Accepts Allegro's graphics-mode dialog with Return and waits for the 640x480 screen.
+e2e_accept_dialog() {
+  local win="" deadline attempt
+  e2e_check "the graphics-mode dialog opens in a 320x200 window titled tessora"
+  deadline=$(($(e2e_now_ms) + 20000))
+  while [[ -z $win ]]; do
+    e2e_require_running "waiting for the dialog"
+    win=$(xdotool search --onlyvisible --name '^tessora$' 2>/dev/null | head -n 1) || true
+    [[ -n $win ]] && break
+    (($(e2e_now_ms) < deadline)) || e2e_fail "no window titled tessora within 20 s"
+    sleep 0.1
+  done
+  local geometry
+  geometry=$(xwininfo -id "$win")
+  local w h
+  w=$(awk '/Width:/ { print $2 }' <<<"$geometry")
+  h=$(awk '/Height:/ { print $2 }' <<<"$geometry")
+  [[ $w == 320 && $h == 200 ]] || e2e_fail "the dialog window is ${w}x${h}, not 320x200"
+  e2e_ok "window $win, ${w}x${h}"
+  xdotool windowfocus --sync "$win"
+  e2e_wait_until "the dialog drawn" 15 e2e_is_dialog
+  e2e_ok "dialog drawn ($E2E_LAST_SHOT)"
+  for attempt in 1 2 3; do
+    e2e_hold Return 60
+    if e2e_wait_quietly 8 e2e_is_game_screen; then
+      e2e_ok "Return accepted the dialog: the 640x480 screen is up ($E2E_LAST_SHOT)"
+      return 0
+    fi
+    e2e_require_running "after Return in the dialog"
+    e2e_log "the dialog did not take Return (attempt $attempt); focusing it again"
+    xdotool windowfocus --sync "$win" || true
+  done
+  e2e_fail "the dialog did not close after three presses of Return; last screenshot $E2E_LAST_SHOT"
+}
+
+# The dialog: the 320x200 window at the top left holds much white and some black.
+e2e_is_dialog() {
+  local white
+  white=$(e2e_count_colour "$1" 0 0 320 200 255 255 255 0)
+  ((white > 10000))
+}
+
+# The game's screen fills all 640x480: the part the dialog does not cover is drawn.
+e2e_is_game_screen() {
+  local black
+  black=$(e2e_count_colour "$1" 320 200 320 280 0 0 0 0)
+  ((black < 320 * 280 / 2))
+}
+
+# e2e_wait_exit SECONDS: waits for the game to end and checks that its exit status is 0.
+e2e_wait_exit() {
+  local deadline status
+  deadline=$(($(e2e_now_ms) + $1 * 1000))
+  while e2e_game_running; do
+    (($(e2e_now_ms) < deadline)) || e2e_fail "the game is still running $1 s after it was told to quit"
+    sleep 0.05
+  done
+  status=$(cat "$E2E_DIR/game.status")
+  E2E_GAME_PID=""
+  [[ $status -eq 0 ]] || e2e_fail "the game ended with exit status $status (see $E2E_DIR/game.err)"
+  e2e_ok "the game ended with exit status 0"
+}
+
+# ------------------------------------------------------------------------------- keys
+
+# e2e_hold KEY MILLISECONDS: holds a key down (xdotool key names, e.g. Left, Return, 1).
+e2e_hold() {
+  xdotool keydown "$1"
+  sleep "$(awk -v ms="$2" 'BEGIN { printf "%.3f", ms / 1000 }')"
+  xdotool keyup "$1"
+}
+
+# e2e_type KEY...: short presses for the screens that read the key queue.
+e2e_type() {
+  local k
+  for k in "$@"; do
+    xdotool keydown "$k"
+    sleep 0.03
+    xdotool keyup "$k"
+    sleep 0.05
+  done
+}
+
+# ------------------------------------------------------------------------ screenshots
+
+# e2e_shot NAME: a screenshot of the root window; sets E2E_LAST_SHOT to its path.
+e2e_shot() {
+  E2E_SHOT_NO=$((E2E_SHOT_NO + 1))
+  E2E_LAST_SHOT=$(printf '%s/%02d-%s.png' "$E2E_SHOTS" "$E2E_SHOT_NO" "$1")
+  e2e_grab "$E2E_LAST_SHOT"
+}
+
+e2e_grab() { xwd -root -silent | convert xwd:- -depth 8 "png24:$1"; }
+
+# e2e_wait_until WHAT SECONDS PREDICATE ARGS...: takes screenshots until PREDICATE
+# SHOT ARGS... succeeds; fails after SECONDS. E2E_LAST_SHOT is the screenshot that passed.
+e2e_wait_until() {
+  local what=$1 seconds=$2
+  shift 2
+  if ! e2e_wait_quietly "$seconds" "$@"; then
+    e2e_require_running "waiting for $what"
+    e2e_fail "timed out after $seconds s waiting for $what; last screenshot $E2E_LAST_SHOT"
+  fi
+}
+
+# The same without failing: returns 1 after SECONDS.
+e2e_wait_quietly() {
+  local seconds=$1 deadline file
+  shift
+  deadline=$(($(e2e_now_ms) + seconds * 1000))
+  E2E_SHOT_NO=$((E2E_SHOT_NO + 1))
+  file=$(printf '%s/%02d-wait-%s.png' "$E2E_SHOTS" "$E2E_SHOT_NO" "$1")
+  E2E_LAST_SHOT=$file
+  while :; do
+    e2e_grab "$file"
+    if "$@" "$file"; then return 0; fi
+    (($(e2e_now_ms) < deadline)) || return 1
+    e2e_game_running || return 1
+    sleep 0.05
+  done
+}
+
+# -------------------------------------------------------------------------- pixels
+
+# e2e_pixel FILE X Y: prints "R G B" of one pixel.
+e2e_pixel() {
+  convert "$1" -crop "1x1+$2+$3" +repage -depth 8 txt:- |
+    awk -F'[(),]' 'NR == 2 { print $3 + 0, $4 + 0, $5 + 0 }'
+}
+
+# e2e_near "R G B" "R G B" [TOLERANCE]: whether every channel is within the tolerance.
+e2e_near() {
+  awk -v a="$1" -v b="$2" -v t="${3:-$E2E_TOL}" 'BEGIN {
+    split(a, x, " "); split(b, y, " ")
+    for (i = 1; i <= 3; i++) { d = x[i] - y[i]; if (d < 0) d = -d; if (d > t) exit 1 }
+  }'
+}
+
+# Threshold of a difference image, as a percentage, for a tolerance in 8-bit steps.
+e2e_threshold() { awk -v t="$1" 'BEGIN { printf "%.4f%%", (t + 0.5) * 100 / 255 }'; }
+
+# e2e_count_colour FILE X Y W H R G B [TOLERANCE]: pixels of the region within the
+# tolerance of the colour.
+e2e_count_colour() {
+  local file=$1 x=$2 y=$3 w=$4 h=$5 r=$6 g=$7 b=$8 tol=${9:-$E2E_TOL}
+  convert "$file" -crop "${w}x${h}+$x+$y" +repage \( +clone -fill "rgb($r,$g,$b)" -colorize 100 \) \
+    -compose difference -composite -separate -evaluate-sequence max -threshold "$(e2e_threshold "$tol")" \
+    -format '%[fx:int(w*h*(1-mean)+0.5)]' info:
+}
+
+# e2e_text_pixels FILE REF X Y W H [R G B]: pixels of the text colour that FILE has in the
+# region beyond those that the reference picture REF has there.
+e2e_text_pixels() {
+  local file=$1 ref=$2 x=$3 y=$4 w=$5 h=$6
+  local rgb=${7:-$E2E_TEXT_RGB}
+  local shot_count ref_count
+  # shellcheck disable=SC2086
+  shot_count=$(e2e_count_colour "$file" "$x" "$y" "$w" "$h" $rgb)
+  # shellcheck disable=SC2086
+  ref_count=$(e2e_count_colour "$ref" "$x" "$y" "$w" "$h" $rgb)
+  echo $((shot_count - ref_count))
+}
+
+# e2e_expect_text WHAT FILE REF X Y W H MIN [R G B]: at least MIN pixels of text colour
+# in the region beyond the reference.
+e2e_expect_text() {
+  local what=$1 file=$2 ref=$3 x=$4 y=$5 w=$6 h=$7 min=$8
+  shift 8
+  local n
+  n=$(e2e_text_pixels "$file" "$ref" "$x" "$y" "$w" "$h" "$@")
+  ((n >= min)) || e2e_fail "$what: only $n pixels of text colour in x $x-$((x + w - 1)), y $y-$((y + h - 1)) (expected at least $min) in $file"
+  e2e_ok "$what: $n text pixels in x $x-$((x + w - 1)), y $y-$((y + h - 1))"
+}
+
+# e2e_expect_no_text WHAT FILE REF X Y W H [R G B]: no text colour beyond the reference.
+e2e_expect_no_text() {
+  local what=$1 file=$2 ref=$3 x=$4 y=$5 w=$6 h=$7
+  shift 7
+  local n
+  n=$(e2e_text_pixels "$file" "$ref" "$x" "$y" "$w" "$h" "$@")
+  ((n <= 0)) || e2e_fail "$what: $n pixels of text colour in x $x-$((x + w - 1)), y $y-$((y + h - 1)), where there should be none, in $file"
+  e2e_ok "$what: nothing drawn in x $x-$((x + w - 1)), y $y-$((y + h - 1))"
+}
+
+# e2e_differing FILE X Y REF RX RY W H [TOLERANCE]: pixels of FILE's region (at X, Y) that
+# differ from REF's region (at RX, RY) by more than the tolerance in some channel.
+e2e_differing() {
+  local file=$1 x=$2 y=$3 ref=$4 rx=$5 ry=$6 w=$7 h=$8 tol=${9:-$E2E_TOL}
+  convert \( "$file" -crop "${w}x${h}+$x+$y" +repage \) \( "$ref" -crop "${w}x${h}+$rx+$ry" +repage \) \
+    -compose difference -composite -separate -evaluate-sequence max -threshold "$(e2e_threshold "$tol")" \
+    -format '%[fx:int(w*h*mean+0.5)]' info:
+}
+
+# e2e_red_blue_pixels REF X Y W H: pixels of the region whose red and blue differ by more
+# than 24 steps, where an exchange of red and blue would show.
+e2e_red_blue_pixels() {
+  convert "$1" -crop "${4}x${5}+$2+$3" +repage -separate -delete 1 -compose difference -composite \
+    -threshold "$(e2e_threshold 24)" -format '%[fx:int(w*h*mean+0.5)]' info:
+}
+
+# ----------------------------------------------------------------- cells of the well
+
+# e2e_classify FILE X Y COLS ROWS: reads a grid of 20x20 cells whose top-left corner is
+# (X, Y) and prints one character per cell, rows separated by '/': '.' as in the empty
+# frame, '#' the settled-block picture, '0' to '4' the block sprite of that colour, '?'
+# something else. The empty frame is the background with the well picture on it.
+e2e_classify() {
+  local file=$1 x=$2 y=$3 cols=$4 rows=$5
+  local w=$((cols * 20)) h=$((rows * 20))
+  local key="grid-$x-$y-$cols-$rows"
+  local refs=(empty settled block0 block1 block2 block3 block4)
+  if [[ ! -f $E2E_REF/$key-empty.png ]]; then
+    convert "$E2E_REF/frame.png" -crop "${w}x${h}+$x+$y" +repage "$E2E_REF/$key-empty.png"
+    local r
+    for r in "${refs[@]:1}"; do
+      convert "$E2E_REF/$key-empty.png" \( -size "${w}x${h}" "tile:$E2E_REF/$r-masked.png" \) \
+        -composite -alpha off "$E2E_REF/$key-$r.png"
+    done
+  fi
+  # One difference image per picture, stacked, then reduced to the share of differing
+  # pixels in each cell.
+  local args=() r
+  for r in "${refs[@]}"; do
+    args+=(\( mpr:crop "$E2E_REF/$key-$r.png" -compose difference -composite \))
+  done
+  convert "$file" -crop "${w}x${h}+$x+$y" +repage -write mpr:crop +delete "${args[@]}" -append \
+    -separate -evaluate-sequence max -threshold "$(e2e_threshold "$E2E_TOL")" \
+    -scale "${cols}x$((rows * ${#refs[@]}))!" -depth 8 txt:- |
+    awk -F'[:(,]' -v rows="$rows" -v names="${refs[*]}" '
+      BEGIN { split(names, ref, " ") }
+      NR > 1 { k = int($2 / rows); print ref[k + 1], $1 "," ($2 - k * rows), $4 + 0 }' |
+    awk -v cols="$cols" -v rows="$rows" '
+    { split($2, p, ","); cell = p[2] * cols + p[1]
+      if (!(cell in best) || $3 < best[cell]) { best[cell] = $3; which[cell] = $1 } }
+    END {
+      sym["empty"] = "."; sym["settled"] = "#"
+      for (k = 0; k < 5; k++) sym["block" k] = k
+      out = ""
+      for (r = 0; r < rows; r++) {
+        if (r > 0) out = out "/"
+        for (c = 0; c < cols; c++) {
+          cell = r * cols + c
+          # a cell matches a picture when at most a tenth of its pixels differ
+          out = out (best[cell] <= 26 ? sym[which[cell]] : "?")
+        }
+      }
+      print out
+    }'
+}
+
+# The well: 10 columns, 20 rows, from (220, 40).
+e2e_well_map() { e2e_classify "$1" 220 40 10 20; }
+
+# The preview: 5x5 cells from (450, 120); the next piece's pivot is in cell (2, 2).
+e2e_preview_map() { e2e_classify "$1" 450 120 5 5; }
+
+# e2e_well_bottom_busy: a quick look, without a saved screenshot, whether anything
+# covers the two bottom rows of the well (y 400-439).
+e2e_well_bottom_busy() {
+  [[ -f $E2E_REF/bottom-empty.png ]] ||
+    convert "$E2E_REF/frame.png" -crop 200x40+220+400 +repage "$E2E_REF/bottom-empty.png"
+  local share
+  share=$(xwd -root -silent | convert xwd:- -crop 200x40+220+400 +repage "$E2E_REF/bottom-empty.png" \
+    -compose difference -composite -separate -evaluate-sequence max \
+    -threshold "$(e2e_threshold "$E2E_TOL")" -format '%[fx:int(1000*mean)]' info:)
+  ((share >= 20))
+}
+
+# e2e_cells MAP CHARS: "column row" of every cell whose character is one of CHARS.
+e2e_cells() {
+  awk -v map="$1" -v chars="$2" 'BEGIN {
+    n = split(map, rows, "/")
+    for (r = 1; r <= n; r++)
+      for (c = 1; c <= length(rows[r]); c++)
+        if (index(chars, substr(rows[r], c, 1))) print c - 1, r - 1
+  }'
+}
+
+# e2e_cell_chars MAP CHARS: the distinct characters of those cells, e.g. "3".
+e2e_cell_chars() {
+  awk -v map="$1" -v chars="$2" 'BEGIN {
+    gsub("/", "", map)
+    for (i = 1; i <= length(map); i++) { ch = substr(map, i, 1); if (index(chars, ch) && !(ch in seen)) { seen[ch]; out = out ch } }
+    print out
+  }'
+}
+
+# Blocks of the shapes in rotation 0, as (column, row) offsets from the pivot.
+E2E_SHAPES=(
+  "0,0 1,0 0,1 1,1"
+  "0,0 -1,0 1,0 2,0"
+  "0,0 0,-1 0,1 1,1"
+  "0,0 0,-1 -1,1 0,1"
+  "0,0 1,-1 1,0 0,1"
+  "0,0 0,-1 1,0 1,1"
+  "0,0 0,-1 1,0 0,1"
+)
+
+# e2e_shape_at "CELLS" COLUMN ROW: prints the shape whose rotation 0 with its pivot at
+# (COLUMN, ROW) covers exactly the cells ("column row" lines); returns 1 if none does.
+e2e_shape_at() {
+  local cells=$1 col=$2 row=$3 s
+  local want
+  want=$(sort <<<"$cells" | tr '\n' ';')
+  for s in "${!E2E_SHAPES[@]}"; do
+    local got
+    got=$(tr ' ' '\n' <<<"${E2E_SHAPES[$s]}" | awk -F, -v c="$col" -v r="$row" '{ print $1 + c, $2 + r }' |
+      sort | tr '\n' ';')
+    if [[ $got == "$want" ]]; then
+      echo "$s"
+      return 0
+    fi
+  done
+  return 1
+}
+
+# e2e_shift_cells "CELLS" DX DY: the cells moved by whole cells.
+e2e_shift_cells() { awk -v dx="$2" -v dy="$3" 'NF == 2 { print $1 + dx, $2 + dy }' <<<"$1"; }
+
+# Prints the map as a picture of the well, for the log.
+e2e_show_map() { tr '/' '\n' <<<"$1" | sed 's/^/      |/; s/$/|/'; }
+
+# -------------------------------------------------------------------------- sound
+
+e2e_audio_size() { if [[ -f $E2E_AUDIO ]]; then stat -c %s "$E2E_AUDIO"; else echo 0; fi; }
+
+# e2e_audio_loud FROM TO: samples between the byte offsets that are not silence.
+e2e_audio_loud() {
+  local from=$(($1 / 4 * 4)) to=$2
+  ((to > from)) || { echo 0; return 0; }
+  od -An -tu2 -v -j "$from" -N $((to - from)) "$E2E_AUDIO" |
+    awk -v s="$E2E_SILENCE" -v t="$E2E_SILENCE_TOL" '
+      { for (i = 1; i <= NF; i++) { d = $i - s; if (d > t || d < -t) n++ } }
+      END { print n + 0 }'
+}
+
+# e2e_wait_audio BYTES SECONDS: waits until the recording holds at least BYTES bytes.
+e2e_wait_audio() {
+  local bytes=$1 deadline
+  deadline=$(($(e2e_now_ms) + $2 * 1000))
+  while (($(e2e_audio_size) < bytes)); do
+    e2e_require_running "waiting for sound to be written"
+    (($(e2e_now_ms) < deadline)) || e2e_fail "the sound recording $E2E_AUDIO did not reach $bytes bytes within $2 s (it has $(e2e_audio_size))"
+    sleep 0.05
+  done
+}
+
+# e2e_wait_sound FROM SECONDS: waits for sound (not silence) written after byte FROM;
+# prints the offset where it was found.
+e2e_wait_sound() {
+  local from=$1 deadline size
+  deadline=$(($(e2e_now_ms) + $2 * 1000))
+  while :; do
+    size=$(e2e_audio_size)
+    if ((size > from)) && (($(e2e_audio_loud "$from" "$size") > 0)); then
+      echo "$size"
+      return 0
+    fi
+    (($(e2e_now_ms) < deadline)) || return 1
+    sleep 0.1
+  done
+}
+
+# ------------------------------------------------------------------ shared screens
+
+# The main menu: its frame, title, entries and the black version label.
+e2e_is_menu() {
+  local frame
+  frame=$(e2e_text_pixels "$1" "$E2E_REF/background.png" 93 40 451 1)
+  ((frame > 400))
+}
+
+e2e_check_menu() {
+  local shot=$1 bg=$E2E_REF/background.png
+  e2e_check "the menu: frame x 93-543, y 40-92; title, entries and version label in place ($shot)"
+  e2e_expect_text "frame, top edge y 40" "$shot" "$bg" 93 40 451 1 440
+  e2e_expect_text "frame, bottom edge y 92" "$shot" "$bg" 93 92 451 1 440
+  e2e_expect_text "frame, left edge x 93" "$shot" "$bg" 93 40 1 53 50
+  e2e_expect_text "frame, right edge x 543" "$shot" "$bg" 543 40 1 53 50
+  e2e_expect_no_text "outside the frame, left of it" "$shot" "$bg" 0 0 93 120
+  e2e_expect_no_text "outside the frame, above it" "$shot" "$bg" 93 0 451 40
+  e2e_expect_text "\"TESSORA\" at (100, 50)" "$shot" "$bg" 100 50 440 42 300
+  e2e_expect_no_text "between frame and title" "$shot" "$bg" 94 41 6 51
+  e2e_expect_text "\"!GAME MENU!\" at (170, 130)" "$shot" "$bg" 170 130 400 45 300
+  e2e_expect_no_text "left of \"!GAME MENU!\"" "$shot" "$bg" 0 121 170 60
+  e2e_expect_text "\"1: Play the game\" at (34, 220)" "$shot" "$bg" 34 220 500 45 300
+  e2e_expect_no_text "left of the first entry (it starts at x 34)" "$shot" "$bg" 0 215 34 45
+  local y entry
+  for entry in "270:2: Help" "320:3: High Score" "370:4: Quit"; do
+    y=${entry%%:*}
+    e2e_expect_text "\"${entry#*:}\" at (20, $y)" "$shot" "$bg" 20 "$y" 400 45 200
+    e2e_expect_text "its first glyph starts within x 20-33" "$shot" "$bg" 20 "$y" 14 45 10
+    e2e_expect_no_text "left of it" "$shot" "$bg" 0 "$y" 20 45
+  done
+  e2e_expect_text "black version label \"v.1.1\" at (500, 430)" "$shot" "$bg" 500 430 40 8 30 $E2E_BLACK_RGB
+  e2e_expect_no_text "no black beside the label" "$shot" "$bg" 480 420 20 30 $E2E_BLACK_RGB
+  e2e_expect_no_text "no black below the label" "$shot" "$bg" 490 438 80 20 $E2E_BLACK_RGB
+}
+
+# The game-over screen: frame x 140-490, y 40-92 and "!!!GAME OVER!!!".
+e2e_is_game_over() {
+  local frame title
+  frame=$(e2e_text_pixels "$1" "$E2E_REF/background.png" 140 40 351 1)
+  title=$(e2e_text_pixels "$1" "$E2E_REF/background.png" 50 200 400 45)
+  ((frame > 320 && title > 200))
+}
+
+# e2e_check_game_over SHOT: its frame and texts; the score text is checked by the caller.
+e2e_check_game_over() {
+  local shot=$1 bg=$E2E_REF/background.png
+  e2e_check "the game-over screen: frame x 140-490, y 40-92, and its texts ($shot)"
+  e2e_expect_text "frame, top edge y 40" "$shot" "$bg" 140 40 351 1 340
+  e2e_expect_text "frame, bottom edge y 92" "$shot" "$bg" 140 92 351 1 340
+  e2e_expect_text "frame, left edge x 140" "$shot" "$bg" 140 40 1 53 50
+  e2e_expect_text "frame, right edge x 490" "$shot" "$bg" 490 40 1 53 50
+  e2e_expect_text "\"!!!GAME OVER!!!\" at (150, 50)" "$shot" "$bg" 150 50 340 42 300
+  e2e_expect_text "\"Your score was:\" at (50, 200)" "$shot" "$bg" 50 200 500 45 300
+  e2e_expect_text "\"Play again:\" at (170, 350)" "$shot" "$bg" 170 350 400 45 200
+  e2e_expect_text "\"Y or N\" at (200, 400)" "$shot" "$bg" 200 400 300 45 100
+  e2e_expect_no_text "left of the texts" "$shot" "$bg" 0 100 50 380
+}
+
+# A play frame: the well picture where it belongs.
+e2e_is_play_frame() {
+  local off
+  off=$(e2e_differing "$1" 200 20 "$E2E_REF/frame.png" 200 20 "$E2E_WELL_W" 20)
+  ((off < E2E_WELL_W * 20 / 50))
+}
+
+# Mean brightness of a screenshot, 0 to 1.
+e2e_mean() { convert "$1" -colorspace gray -format '%[fx:mean]' info:; }
