@@ -71,11 +71,21 @@ class BuiltDatafile : public ::testing::Test {
     unload_datafile(data);
     data = nullptr;
   }
-  void SetUp() override { ASSERT_NE(data, nullptr) << "cannot load " << TESSORA_GAMEGFX_DAT; }
+  void SetUp() override {
+    ASSERT_NE(data, nullptr) << "cannot load " << TESSORA_GAMEGFX_DAT;
+    ASSERT_GE(object_count(), RES_OBJECT_COUNT);
+  }
 
-  static BITMAP *bitmap(int index) { return static_cast<BITMAP *>(data[index].dat); }
-  static SAMPLE *sample(int index) { return static_cast<SAMPLE *>(data[index].dat); }
-  static FONT *title_font() { return static_cast<FONT *>(data[RES_TITLE_FONT].dat); }
+  static int object_count() {
+    int count = 0;
+    while (data[count].type != DAT_END) ++count;
+    return count;
+  }
+  // The object at an index, or null when it is not of the kind asked for.
+  static void *object(int index, int type) { return data[index].type == type ? data[index].dat : nullptr; }
+  static BITMAP *bitmap(int index) { return static_cast<BITMAP *>(object(index, DAT_BITMAP)); }
+  static SAMPLE *sample(int index) { return static_cast<SAMPLE *>(object(index, DAT_SAMPLE)); }
+  static FONT *title_font() { return static_cast<FONT *>(object(RES_TITLE_FONT, DAT_FONT)); }
 
   static DATAFILE *data;
 };
@@ -86,10 +96,6 @@ const int block_indices[] = {RES_BLOCK_COLOUR_0, RES_BLOCK_COLOUR_1, RES_BLOCK_C
                              RES_BLOCK_COLOUR_4};
 
 TEST_F(BuiltDatafile, HoldsEveryObjectAtItsIndexWithItsKindAndSize) {
-  int count = 0;
-  while (data[count].type != DAT_END) ++count;
-  ASSERT_GE(count, RES_OBJECT_COUNT);
-
   struct Expected {
     int index;
     int type;
@@ -121,6 +127,9 @@ TEST_F(BuiltDatafile, HoldsEveryObjectAtItsIndexWithItsKindAndSize) {
 
 TEST_F(BuiltDatafile, BackgroundLetsTheTextsRead) {
   BITMAP *bg = bitmap(RES_BACKGROUND);
+  ASSERT_NE(bg, nullptr);
+  ASSERT_EQ(bg->w, 640);
+  ASSERT_EQ(bg->h, 480);
   const Colour text_colour = {12, 31, 117};
   const Colour label_colour = {0, 0, 0};
   double worst_text = 1e9, worst_label = 1e9;
@@ -139,6 +148,7 @@ TEST_F(BuiltDatafile, BackgroundLetsTheTextsRead) {
 TEST_F(BuiltDatafile, WellPictureFramesTheWell) {
   // Copied to (200, 20); the well's cells cover x 220..419 and y 40..439.
   BITMAP *well = bitmap(RES_WELL_PICTURE);
+  ASSERT_NE(well, nullptr);
   const int left = 200, top = 20;
   EXPECT_GT(left + well->w, 420) << "no frame to the right of the well";
   EXPECT_GT(top + well->h, 440) << "no frame below the well";
@@ -171,6 +181,7 @@ TEST_F(BuiltDatafile, BlockPicturesAreSolidAndDistinct) {
   for (int index : indices) {
     SCOPED_TRACE("object " + std::to_string(index));
     BITMAP *block = bitmap(index);
+    ASSERT_NE(block, nullptr);
     ASSERT_EQ(block->w, 20);
     ASSERT_EQ(block->h, 20);
     // The mask colour may round the corners off, but leaves no hole in a block:
@@ -203,6 +214,9 @@ TEST_F(BuiltDatafile, BlockSpritesShowTheirMaskAsTransparent) {
   for (int index : block_indices) {
     SCOPED_TRACE("object " + std::to_string(index));
     BITMAP *block = bitmap(index);
+    ASSERT_NE(block, nullptr);
+    ASSERT_EQ(block->w, 20);
+    ASSERT_EQ(block->h, 20);
     const int ground = makecol_depth(16, 0, 255, 0);
     clear_to_color(cell, ground);
     draw_sprite(cell, block, 0, 0);
@@ -218,6 +232,7 @@ TEST_F(BuiltDatafile, BlockSpritesShowTheirMaskAsTransparent) {
 
 TEST_F(BuiltDatafile, TitleFontIsMonochromeAndCoversPrintableText) {
   FONT *f = title_font();
+  ASSERT_NE(f, nullptr);
   ASSERT_TRUE(is_mono_font(f)) << "only a monochrome font is drawn in the colour it is given";
   EXPECT_LE(get_font_range_begin(f, -1), ' ');
   EXPECT_GE(get_font_range_end(f, -1), '~');
@@ -266,6 +281,7 @@ TEST_F(BuiltDatafile, TitleFontIsMonochromeAndCoversPrintableText) {
 
 TEST_F(BuiltDatafile, TitleFontFitsTheFramesOfTheScreens) {
   FONT *f = title_font();
+  ASSERT_NE(f, nullptr);
   const int h = text_height(f);
   EXPECT_GE(h, 30);
   EXPECT_LE(h, 36);
@@ -311,6 +327,7 @@ TEST_F(BuiltDatafile, SoundsHaveSensibleLengthsAndLevels) {
   for (const Expected &e : expected) {
     SCOPED_TRACE("object " + std::to_string(e.index));
     const SAMPLE *s = sample(e.index);
+    ASSERT_NE(s, nullptr);
     ASSERT_TRUE(s->bits == 8 || s->bits == 16);
     ASSERT_GE(s->freq, 8000);
     ASSERT_GT(s->len, 0u);
@@ -325,6 +342,7 @@ TEST_F(BuiltDatafile, SoundsHaveSensibleLengthsAndLevels) {
 
 TEST_F(BuiltDatafile, MusicLoopsWithoutAClick) {
   const SAMPLE *s = sample(RES_MUSIC);
+  ASSERT_NE(s, nullptr);
   ASSERT_FALSE(s->stereo);
   ASSERT_GT(s->len, 1u);
   EXPECT_LT(std::abs(sample_value(s, s->len - 1) - sample_value(s, 0)), 0.05);
@@ -342,6 +360,8 @@ double crossing_rate(const SAMPLE *s) {
 TEST_F(BuiltDatafile, LandingThudIsLowAndLineChimeIsBright) {
   const SAMPLE *thud = sample(RES_LAND_SOUND);
   const SAMPLE *chime = sample(RES_LINE_SOUND);
+  ASSERT_NE(thud, nullptr);
+  ASSERT_NE(chime, nullptr);
   ASSERT_FALSE(thud->stereo);
   ASSERT_FALSE(chime->stereo);
   EXPECT_LT(crossing_rate(thud), 1000.0);
