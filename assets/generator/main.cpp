@@ -36,8 +36,8 @@ bool save_sound(const std::string &path, const Sound &sound) {
 
 bool write_text(const std::string &path, const char *text) {
   FILE *f = std::fopen(path.c_str(), "wb");
-  const bool ok = f && std::fputs(text, f) >= 0;
-  if (f && std::fclose(f) != 0) return false;
+  bool ok = f && std::fputs(text, f) >= 0;
+  if (f) ok = std::fclose(f) == 0 && ok;
   if (!ok) std::fprintf(stderr, "make_gamegfx: cannot write %s\n", path.c_str());
   return ok;
 }

@@ -9,7 +9,8 @@
 namespace {
 
 constexpr int rate = 22050;
-constexpr double two_pi = 2 * M_PI;
+constexpr double pi = 3.14159265358979323846;
+constexpr double two_pi = 2 * pi;
 
 double midi_frequency(int note) { return 440.0 * std::pow(2.0, (note - 69) / 12.0); }
 
@@ -57,7 +58,7 @@ std::vector<float> harmonic_tone(double freq, double held, double release, const
 // The melody's voice: a soft pulse wave (30% duty).
 std::vector<float> lead_note(int note, double held) {
   std::vector<double> partials;
-  for (int k = 1; k <= 14; ++k) partials.push_back(2 / (k * M_PI) * std::sin(k * M_PI * 0.3) / std::sqrt(k));
+  for (int k = 1; k <= 14; ++k) partials.push_back(2 / (k * pi) * std::sin(k * pi * 0.3) / std::sqrt(k));
   return harmonic_tone(midi_frequency(note), held, 0.09, partials, 0.008, 0.12, 0.55, 0.004);
 }
 

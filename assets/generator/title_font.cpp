@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -124,6 +125,8 @@ constexpr int cell_height = 35;
 constexpr int letter_gap = 3;      // blank columns after a glyph
 constexpr int space_width = 11;
 
+constexpr float degree = 3.14159265f / 180;
+
 struct Point {
   float x, y;
 };
@@ -152,11 +155,12 @@ std::vector<Stroke> parse_strokes(const char *text) {
       pen_up = false;
       const int steps = std::max(8, static_cast<int>(std::abs(to - from) / 6));
       for (int i = 0; i <= steps; ++i) {
-        const float a = (from + (to - from) * i / steps) * static_cast<float>(M_PI) / 180.0f;
+        const float a = (from + (to - from) * i / steps) * degree;
         strokes.back().push_back({cx + rx * std::cos(a), cy + ry * std::sin(a)});
       }
     } else {
-      std::abort();  // a typing error in the table above
+      std::fprintf(stderr, "make_gamegfx: unknown stroke command '%c' in \"%s\"\n", command, text);
+      std::exit(1);
     }
   }
   return strokes;
