@@ -159,6 +159,8 @@ e2e_write_highs() { printf '%s\n' "$@" >"$E2E_WORK/highs.dat"; }
 e2e_extract_references() {
   local listing names=()
   listing=$(dat -l "$E2E_DAT" </dev/null) || e2e_fail "dat cannot list $E2E_DAT"
+  # The length of the music (object 4), in seconds, e.g. "sample (16 bit mono, 22050, 15.0 sec)".
+  E2E_MUSIC_SECONDS=$(printf '%s\n' "$listing" | awk '/^- / { n++ } /^- / && n == 5 { for (i = 1; i < NF; i++) if ($(i + 1) ~ /^sec/) print $i }')
   mapfile -t names < <(printf '%s\n' "$listing" | awk -F' - ' '/^- / { gsub(/ +$/, "", $2); print $2 }')
   local spec index role
   for spec in 1:background 2:well 9:block0 3:block1 7:block2 8:block3 12:block4 11:settled; do
@@ -367,12 +369,16 @@ e2e_count_colour() {
 # region beyond those that the reference picture REF has there.
 e2e_text_pixels() {
   local file=$1 ref=$2 x=$3 y=$4 w=$5 h=$6
-  local rgb=${7:-$E2E_TEXT_RGB}
-  local shot_count ref_count
-  # shellcheck disable=SC2086
-  shot_count=$(e2e_count_colour "$file" "$x" "$y" "$w" "$h" $rgb)
-  # shellcheck disable=SC2086
-  ref_count=$(e2e_count_colour "$ref" "$x" "$y" "$w" "$h" $rgb)
+  local rgb=$E2E_TEXT_RGB
+  if (($# >= 9)); then rgb="$7 $8 $9"; fi
+  local r g b counts shot_count ref_count
+  read -r r g b <<<"$rgb"
+  # Both pictures at once: their difference from the colour, the largest channel of it,
+  # and the pixels where that stays within the tolerance.
+  counts=$(convert "$file" "$ref" -crop "${w}x${h}+$x+$y" +repage null: \( -size "${w}x${h}" "xc:rgb($r,$g,$b)" \) \
+    -compose difference -layers composite -grayscale Brightness -threshold "$(e2e_threshold "$E2E_TOL")" \
+    -format '%[fx:int(w*h*(1-mean)+0.5)] ' info:)
+  read -r shot_count ref_count <<<"$counts"
   echo $((shot_count - ref_count))
 }
 
