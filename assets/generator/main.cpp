@@ -4,6 +4,8 @@
 //   make_gamegfx datafile DIR         the source files of the datafile's objects
 //   make_gamegfx icon DIR ICON_DIR    window_icon.cpp, tessora.ico, tessora.rc in
 //                                     DIR and the XPM renderings in ICON_DIR
+//   make_gamegfx seal FILE            appends the seal the game checks to the packed
+//                                     datafile FILE
 //
 // Each object's file name starts with its index in the datafile; the build packs
 // them with `dat -n0` in that order.
@@ -13,6 +15,9 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
+
+#include "app/seal.h"
 
 #include "icon.h"
 #include "pictures.h"
@@ -44,8 +49,9 @@ bool write_text(const std::string &path, const char *text) {
 
 bool write_datafile_sources(const std::string &dir) {
   const int block_index_of_colour[block_colour_count] = {9, 3, 7, 8, 12};
-  bool ok = write_text(dir + "/00_info.txt",
-                       "Tessora 1.1: pictures, sounds and title font, drawn and synthesised by make_gamegfx.\n");
+  const std::string info = std::string(sealed_marker) +
+                           " Tessora 1.1: pictures, sounds and title font, drawn and synthesised by make_gamegfx.\n";
+  bool ok = write_text(dir + "/00_info.txt", info.c_str());
   ok = save_picture(dir + "/01_background.bmp", draw_background()) && ok;
   ok = save_picture(dir + "/02_well.bmp", draw_well_picture()) && ok;
   ok = save_sound(dir + "/04_music.wav", synth_music()) && ok;
@@ -63,8 +69,31 @@ bool write_datafile_sources(const std::string &dir) {
   return ok;
 }
 
+// The seal: a marker and the hash of every byte before it (app/seal.h).
+bool seal_datafile(const char *path) {
+  FILE *f = std::fopen(path, "rb");
+  if (!f) return false;
+  std::vector<unsigned char> bytes;
+  unsigned char buffer[65536];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) bytes.insert(bytes.end(), buffer, buffer + n);
+  bool ok = !std::ferror(f);
+  std::fclose(f);
+  if (!ok) return false;
+  std::uint64_t hash = seal_hash(bytes.data(), bytes.size());
+  unsigned char trailer[seal_size];
+  std::memcpy(trailer, seal_magic, seal_magic_size);
+  for (size_t i = seal_size; i-- > seal_magic_size;) {
+    trailer[i] = static_cast<unsigned char>(hash & 0xff);
+    hash >>= 8;
+  }
+  f = std::fopen(path, "ab");
+  if (!f) return false;
+  ok = std::fwrite(trailer, 1, seal_size, f) == seal_size;
+  return std::fclose(f) == 0 && ok;
+}
+
 int usage() {
-  std::fprintf(stderr, "usage: make_gamegfx datafile DIR | make_gamegfx icon DIR ICON_DIR\n");
+  std::fprintf(stderr, "usage: make_gamegfx datafile DIR | make_gamegfx icon DIR ICON_DIR | make_gamegfx seal FILE\n");
   return 2;
 }
 
@@ -82,6 +111,9 @@ int main(int argc, char **argv) {
   } else if (std::strcmp(argv[1], "icon") == 0 && argc == 4) {
     ok = write_icon_files(argv[2], argv[3]);
     if (!ok) std::fprintf(stderr, "make_gamegfx: cannot write the icon files\n");
+  } else if (std::strcmp(argv[1], "seal") == 0 && argc == 3) {
+    ok = seal_datafile(argv[2]);
+    if (!ok) std::fprintf(stderr, "make_gamegfx: cannot seal %s\n", argv[2]);
   } else {
     return usage();
   }

@@ -25,7 +25,13 @@ void Game::create_owned_objects() {
 
 void Game::init() {
   set_window_icon();
-  allegro_init();
+  if (allegro_init() != 0) {
+    // Without a system driver (on X11: no display to open) every later call of the
+    // library would crash. Say so and leave the rest of start-up undone.
+    allegro_message("Could not start the game library!\n%s\n",
+                    allegro_error[0] ? allegro_error : "No display could be opened.");
+    return;
+  }
   install_keyboard();
   install_mouse();
   install_sound(DIGI_AUTODETECT, MIDI_AUTODETECT, "");
@@ -54,6 +60,8 @@ void Game::shutdown() {
   resources = nullptr;
   allegro_exit();
 }
+
+bool Game::started() const { return system_started; }
 
 void Game::run() {
   if (!load_resources()) return;

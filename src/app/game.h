@@ -26,6 +26,8 @@ class Game {
 
   void init();
   void shutdown();
+  // Whether init could start the library.
+  bool started() const;
   void run();
   // Creates back_buffer and preview_bitmap and binds the resource fields; false when a
   // bitmap could not be created (the message has been shown).

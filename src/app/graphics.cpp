@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/datafile_check.h"
 #include "app/resources.h"
 
 BITMAP *back_buffer = nullptr;
@@ -21,22 +22,26 @@ int fail(const char *message, const std::string &detail) {
 }
 
 // Loads and checks gamegfx.dat; on failure returns a sentence about what went wrong
-// (allegro_error would still hold whatever an earlier call left there).
-std::string load_checked_datafile() {
+// (allegro_error would still hold whatever an earlier call left there). The loader
+// trusts the file, so a damaged one is caught before it is loaded.
+std::string load_checked_datafile(bool first_load) {
+  if (!exists(datafile_name)) return "There is no gamegfx.dat in the working directory.";
+  bool sealed = false;
+  std::string problem = check_seal(datafile_name, sealed);
+  if (problem.empty() && first_load) problem = probe_load(datafile_name);
+  if (!problem.empty()) return problem;
   resources = load_datafile(datafile_name);
-  if (!resources) {
-    if (!exists(datafile_name)) return "There is no gamegfx.dat in the working directory.";
-    return "gamegfx.dat is not a datafile this program can read.";
-  }
-  std::string problem = check_datafile(resources);
-  if (!problem.empty()) problem = "gamegfx.dat is damaged. " + problem;
-  return problem;
+  if (!resources) return "gamegfx.dat is not a datafile this program can read.";
+  problem = check_datafile(resources);
+  if (!problem.empty()) return "gamegfx.dat is damaged. " + problem;
+  if (!sealed && marked_as_sealed(resources)) return "gamegfx.dat is damaged: it has been cut short.";
+  return std::string();
 }
 
 }  // namespace
 
 int load_graphics() {
-  std::string problem = load_checked_datafile();
+  std::string problem = load_checked_datafile(true);
   if (!problem.empty()) return fail(datafile_message, problem);
 
   if (set_gfx_mode(GFX_SAFE, 320, 200, 0, 0) != 0) {
@@ -51,7 +56,7 @@ int load_graphics() {
   // bitmaps loaded before it would show with red and blue exchanged. Load them again in
   // the screen's layout, and make colours from here on.
   unload_datafile(resources);
-  problem = load_checked_datafile();
+  problem = load_checked_datafile(false);
   if (!problem.empty()) return fail(datafile_message, problem);
   text_color = makecol(12, 31, 117);
 

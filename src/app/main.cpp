@@ -4,7 +4,7 @@
 
 int main() {
   Game *game = new Game();
-  if (load_graphics() == 0) game->run();
+  if (game->started() && load_graphics() == 0) game->run();
   delete game;
   return 0;
 }

@@ -1,0 +1,150 @@
+#!/usr/bin/env bash
+# The real program started on damaged datafiles: truncated at many lengths, bytes
+# flipped, empty, another file renamed, too few objects, an object of the wrong kind.
+# Each time it must show a clear message, tear down and exit with status 0, without a
+# crash or a hang. Also: no display at all, and command-line arguments that change
+# nothing.
+#   bad_datafile_test.sh TESSORA_BINARY GAMEGFX_DAT
+set -u
+game=$(readlink -f "$1")
+good=$(readlink -f "$2")
+sources=$(dirname "$good")/assets/gamegfx   # the generator's files, packed by dat
+
+work=$(mktemp -d /tmp/tessora-baddat.XXXXXX)
+xvfb_pid=
+cleanup() {
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# allegro_message shows its text with xmessage on X11: a stand-in records the text and
+# answers OK, so no window waits for a click.
+mkdir -p "$work/bin"
+cat > "$work/bin/xmessage" <<'XM'
+#!/bin/sh
+for last; do :; done
+printf '%s\n' "$last" >> "$XMESSAGE_LOG"
+exit 101
+XM
+chmod +x "$work/bin/xmessage"
+
+display=
+for n in $(seq 120 199); do
+  if [ ! -e /tmp/.X11-unix/X$n ] && [ ! -e /tmp/.X$n-lock ]; then display=:$n; break; fi
+done
+Xvfb "$display" -screen 0 640x480x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 50); do [ -e /tmp/.X11-unix/X${display#:} ] && break; sleep 0.1; done
+
+passed=0
+failed=0
+
+# run NAME EXPECTED-TEXT [ARGS...]: starts the game in a fresh folder holding
+# $work/case.dat as gamegfx.dat (when it exists) and checks the outcome.
+run() {
+  local name=$1 expected=$2
+  shift 2
+  local dir="$work/run-$name"
+  rm -rf "$dir" && mkdir -p "$dir"
+  [ -e "$work/case.dat" ] && cp "$work/case.dat" "$dir/gamegfx.dat"
+  local status
+  (cd "$dir" && XMESSAGE_LOG="$dir/message" PATH="$work/bin:$PATH" DISPLAY=$display \
+     timeout 30 "$game" "$@" >"$dir/output" 2>&1)
+  status=$?
+  local message
+  message=$(tr '\n' ' ' < "$dir/message" 2>/dev/null)
+  if [ "$status" -ne 0 ]; then
+    echo "FAIL $name: exit status $status (124: a hang; 134 or 139: a crash)"
+    failed=$((failed + 1))
+  elif ! grep -q -F "$expected" "$dir/message" 2>/dev/null; then
+    echo "FAIL $name: message \"$message\" lacks \"$expected\""
+    failed=$((failed + 1))
+  else
+    echo "ok   $name: $message"
+    passed=$((passed + 1))
+  fi
+  rm -f "$work/case.dat"
+}
+
+headline="Could not find the file gamegfx.dat!"
+size=$(stat -c %s "$good")
+
+run missing "There is no gamegfx.dat in the working directory."
+
+: > "$work/case.dat"
+run empty "$headline"
+
+for length in 1 4 8 12 16 64 500 4096 20000 100000 300000 600000 $((size / 2)) $((size - 4096)) \
+              $((size - 600)) $((size - 17)) $((size - 16)) $((size - 1)); do
+  head -c "$length" "$good" > "$work/case.dat"
+  run "truncated-$length" "$headline"
+done
+
+for offset in 0 3 5 9 40 200 1000 5000 60000 250000 500000 $((size - 700)) $((size - 20)) $((size - 3)); do
+  cp "$good" "$work/case.dat"
+  byte=$(od -An -tu1 -j "$offset" -N1 "$good" | tr -d ' ')
+  printf "$(printf '\\%03o' $(( (byte ^ 0x5a) & 255 )))" |
+    dd of="$work/case.dat" bs=1 seek="$offset" conv=notrunc status=none
+  run "flipped-at-$offset" "$headline"
+done
+
+cp "$game" "$work/case.dat"
+run "program-renamed" "$headline"
+cp "$sources/01_background.bmp" "$work/case.dat"
+run "picture-renamed" "$headline"
+printf 'ANN\n100\n' > "$work/case.dat"
+run "text-renamed" "$headline"
+
+# Datafiles packed with the library's own tool from the generator's files.
+# pack TYPE FILE... [-- TYPE FILE...]: the files in this order; a file may come twice
+# (each copy gets a name of its own, since dat replaces an object of the same name).
+pack() {
+  rm -rf "$work/case.dat" "$work/pack" && mkdir -p "$work/pack"
+  local type= count=0
+  while [ $# -gt 0 ]; do
+    type=$1; shift
+    local files=()
+    while [ $# -gt 0 ] && [ "$1" != "--" ]; do
+      count=$((count + 1))
+      cp "$sources/$1" "$work/pack/$(printf %02d $count)-$1"
+      files+=("$work/pack/$(printf %02d $count)-$1")
+      shift
+    done
+    [ $# -gt 0 ] && shift
+    dat -n0 -s1 "$work/case.dat" -t "$type" -a "${files[@]}" >/dev/null
+  done
+}
+pack DATA 00_info.txt -- BMP 01_background.bmp 02_well.bmp 03_block1.bmp -- SAMP 04_music.wav 05_land.wav 06_line.wav
+run "seven-objects" "It holds 7 objects; the game needs 13."
+pack DATA 00_info.txt -- BMP 01_background.bmp 02_well.bmp 03_block1.bmp -- SAMP 04_music.wav 05_land.wav \
+     06_line.wav -- BMP 07_block2.bmp 08_block3.bmp 09_block0.bmp 11_settled.bmp 11_settled.bmp 12_block4.bmp
+run "bitmap-for-the-font" "Object 10 (the title font) should be a font but is a bitmap."
+pack DATA 00_info.txt -- BMP 01_background.bmp 02_well.bmp 03_block1.bmp 03_block1.bmp -- SAMP 05_land.wav \
+     06_line.wav -- BMP 07_block2.bmp 08_block3.bmp 09_block0.bmp -- FONT 10_title_font.bmp -- BMP 11_settled.bmp 12_block4.bmp
+run "bitmap-for-the-music" "Object 4 (the music) should be a sample but is a bitmap."
+pack DATA 00_info.txt -- BMP 01_background.bmp 02_well.bmp 01_background.bmp -- SAMP 04_music.wav 05_land.wav \
+     06_line.wav -- BMP 07_block2.bmp 08_block3.bmp 09_block0.bmp -- FONT 10_title_font.bmp -- BMP 11_settled.bmp 12_block4.bmp
+run "background-for-a-block" "Object 3 (the block sprite) is 640x480 pixels; it should be 20x20."
+pack DATA 00_info.txt -- BMP 01_background.bmp 02_well.bmp 03_block1.bmp -- SAMP 04_music.wav 05_land.wav \
+     06_line.wav -- BMP 07_block2.bmp 08_block3.bmp 09_block0.bmp -- FONT 10_title_font.bmp -- BMP 11_settled.bmp 12_block4.bmp
+run "unsealed-copy-of-a-sealed-file" "it has been cut short"
+
+# Command-line arguments change nothing: the same message with or without them.
+run "arguments" "There is no gamegfx.dat in the working directory." -window --help gamegfx.dat 640 480
+
+# Without any display the library cannot start: a message, and still status 0.
+dir="$work/run-no-display"
+mkdir -p "$dir" && cp "$good" "$dir/gamegfx.dat"
+(cd "$dir" && env -u DISPLAY timeout 30 "$game" >"$dir/output" 2>&1)
+status=$?
+if [ "$status" -eq 0 ] && grep -q "Could not start the game library!" "$dir/output"; then
+  echo "ok   no-display: $(tr '\n' ' ' < "$dir/output" | grep -o 'Could not start.*')"
+  passed=$((passed + 1))
+else
+  echo "FAIL no-display: status $status, output: $(tail -3 "$dir/output")"
+  failed=$((failed + 1))
+fi
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
