@@ -16,7 +16,7 @@ command -v "$cxx" >/dev/null || cxx=clang++
   -I"$root/src" \
   "$root/tests/fuzz/high_scores_fuzz.cpp" \
   "$root/src/scores/high_score_table.cpp" "$root/src/scores/safe_file.cpp" \
-  "$root/src/app/graphics.cpp" "$root/src/app/resources.cpp" \
+  "$root/src/app/graphics.cpp" "$root/src/app/resources.cpp" "$root/src/app/datafile_check.cpp" \
   -lalleg -o "$out/high_scores_fuzz"
 
 # New inputs go to a scratch corpus; the seeds in the checkout are only read.
