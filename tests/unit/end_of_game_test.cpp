@@ -53,22 +53,6 @@ class EndOfGameTest : public GameFixture {
     return lines;
   }
 
-  // Whether the pixels of a text drawn alone are text_color on the screen.
-  bool shows_text(FONT *f, const char *text, int x, int y) {
-    BITMAP *reference = create_bitmap(text_length(f, text), text_height(f));
-    clear_to_color(reference, 0);
-    textout_ex(reference, f, text, 0, 0, makecol(255, 255, 255), -1);
-    int wrong = 0, set = 0;
-    for (int j = 0; j < reference->h; ++j)
-      for (int i = 0; i < reference->w; ++i)
-        if (getpixel(reference, i, j) != 0) {
-          ++set;
-          wrong += getpixel(screen, x + i, y + j) != text_color;
-        }
-    destroy_bitmap(reference);
-    return set > 0 && wrong == 0;
-  }
-
   fs::path old_dir, dir;
 };
 

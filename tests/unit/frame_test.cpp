@@ -17,23 +17,8 @@ class FrameTest : public GameFixture {
     game->start_new_game();
   }
 
-  // Every pixel a text sets, drawn alone, must be text_color on the screen.
   void expect_text(FONT *f, const std::string &text, int x, int y) {
-    const int w = text_length(f, text.c_str()), h = text_height(f);
-    BITMAP *reference = create_bitmap(w, h);
-    clear_to_color(reference, 0);
-    textout_ex(reference, f, text.c_str(), 0, 0, makecol(255, 255, 255), -1);
-    int set = 0, wrong = 0;
-    for (int j = 0; j < h; ++j) {
-      for (int i = 0; i < w; ++i) {
-        if (getpixel(reference, i, j) == 0) continue;
-        ++set;
-        wrong += getpixel(screen, x + i, y + j) != text_color;
-      }
-    }
-    destroy_bitmap(reference);
-    EXPECT_GT(set, 0) << text;
-    EXPECT_EQ(wrong, 0) << "\"" << text << "\" at (" << x << ", " << y << ")";
+    EXPECT_TRUE(shows_text(f, text, x, y)) << "\"" << text << "\" at (" << x << ", " << y << ")";
   }
 
   // The sprite's pixels, magenta left out, at (x, y) of the screen.

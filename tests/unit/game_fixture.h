@@ -69,6 +69,23 @@ class GameFixture : public ::testing::Test {
     }
   }
 
+  // Whether every pixel that the text sets, drawn alone, is text_color on the screen.
+  static bool shows_text(FONT *f, const std::string &text, int x, int y) {
+    BITMAP *reference = create_bitmap(text_length(f, text.c_str()), text_height(f));
+    clear_to_color(reference, 0);
+    textout_ex(reference, f, text.c_str(), 0, 0, makecol(255, 255, 255), -1);
+    int set = 0, wrong = 0;
+    for (int j = 0; j < reference->h; ++j) {
+      for (int i = 0; i < reference->w; ++i) {
+        if (getpixel(reference, i, j) == 0) continue;
+        ++set;
+        wrong += getpixel(screen, x + i, y + j) != text_color;
+      }
+    }
+    destroy_bitmap(reference);
+    return set > 0 && wrong == 0;
+  }
+
   int pivot_column() const { return (game->piece->xs[0] - well_left) / cell_size; }
   int pivot_row() const { return (game->piece->ys[0] - well_top) / cell_size; }
 
