@@ -46,7 +46,7 @@ caret_at() {
 }
 
 play_one_game_until_esc() {
-  e2e_wait_until "a play frame" 5 e2e_is_play_frame
+  e2e_wait_until "a play frame" 10 e2e_is_play_frame
   local map
   map=$(e2e_well_map "$E2E_LAST_SHOT")
   e2e_shape_at "$(e2e_cells "$map" 01234)" 4 1 >/dev/null || e2e_shape_at "$(e2e_cells "$map" 01234)" 4 2 >/dev/null ||

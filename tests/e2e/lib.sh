@@ -281,20 +281,17 @@ e2e_wait_exit() {
 # ------------------------------------------------------------------------------- keys
 
 # e2e_hold KEY MILLISECONDS: holds a key down (xdotool key names, e.g. Left, Return, 1).
+# One xdotool process does all three, so that starting a process does not lengthen
+# the hold.
 e2e_hold() {
-  xdotool keydown "$1"
-  sleep "$(awk -v ms="$2" 'BEGIN { printf "%.3f", ms / 1000 }')"
-  xdotool keyup "$1"
+  xdotool keydown "$1" sleep "$(awk -v ms="$2" 'BEGIN { printf "%.3f", ms / 1000 }')" keyup "$1"
 }
 
 # e2e_type KEY...: short presses for the screens that read the key queue.
 e2e_type() {
   local k
   for k in "$@"; do
-    xdotool keydown "$k"
-    sleep 0.03
-    xdotool keyup "$k"
-    sleep 0.05
+    xdotool keydown "$k" sleep 0.03 keyup "$k" sleep 0.05
   done
 }
 

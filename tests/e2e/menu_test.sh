@@ -127,8 +127,9 @@ e2e_check "a 3 pressed on the help page closes it and, still held, opens the hig
 e2e_hold 2 100
 e2e_wait_until "the help page" 5 is_help
 e2e_hold 3 250
-e2e_shot after-3-on-help
-is_high_scores "$E2E_LAST_SHOT" || e2e_fail "the high-score screen is not shown after 3 on the help page ($E2E_LAST_SHOT)"
+# Released by now: only the menu's test in the pass that the help page returned to can
+# have seen it held.
+e2e_wait_until "the high-score screen after 3 on the help page" 5 is_high_scores
 e2e_ok "high scores shown ($E2E_LAST_SHOT)"
 e2e_type space
 e2e_wait_until "the menu" 5 e2e_is_menu

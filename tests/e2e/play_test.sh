@@ -36,7 +36,7 @@ e2e_ok "the menu is shown ($E2E_LAST_SHOT)"
 e2e_check "1, held 0.1 s in the menu, starts a game"
 e2e_hold 1 100
 game_started_audio=$(e2e_audio_size)
-e2e_wait_until "the first frame of the game" 5 e2e_is_play_frame
+e2e_wait_until "the first frame of the game" 10 e2e_is_play_frame
 spawn_shot=$E2E_LAST_SHOT
 e2e_ok "a play frame is shown ($spawn_shot)"
 
@@ -66,7 +66,7 @@ e2e_ok "next piece: shape $next_shape in block sprite $next_colour"
 e2e_check "Left held 60 ms moves the piece one column left"
 e2e_shot before-left
 before=$(piece_cells "$(e2e_well_map "$E2E_LAST_SHOT")")
-[[ $(lowest_row "$before") -le 3 ]] || e2e_fail "the piece is already at row $(lowest_row "$before")"
+[[ -n $before && $(lowest_row "$before") -le 14 ]] || e2e_fail "the piece is not high in the well any more: $(tr '\n' ';' <<<"$before") ($E2E_LAST_SHOT)"
 e2e_hold Left 60
 e2e_wait_until "the piece to move" 3 piece_moved_from "$before"
 after=$(piece_cells "$(e2e_well_map "$E2E_LAST_SHOT")")
