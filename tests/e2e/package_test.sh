@@ -1,0 +1,334 @@
+#!/usr/bin/env bash
+# The Debian package, end to end: cpack builds it from the build directory, its control
+# fields name the project's version and the packages of every library the game links,
+# apt-get installs it on this machine, the launcher, the game, gamegfx.dat, the menu
+# entry, the icons and the manual page are where a Debian desktop looks for them, and
+# nothing else is. The installed game, started through the launcher on the PATH with a
+# temporary HOME, runs in the player's data folder (made where it is missing, with the
+# installed gamegfx.dat copied in and an older copy replaced, high scores left alone),
+# reaches the menu, and 4 ends it with exit status 0. Then apt-get removes the package
+# and every file of it is gone, while the player's folder stays.
+#
+# Usage: package_test.sh GAME_BINARY GAMEGFX_DAT   (the build directory is the binary's)
+#
+# It installs and removes a system package: it needs root, or sudo without a password.
+# It will not touch a tessora package that was installed before it started.
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+e2e_init "$@"
+
+build_dir=$(dirname "$E2E_BIN")
+package=tessora
+debian_path=/usr/bin:/bin:/usr/games   # a login PATH without /usr/local
+we_installed=0
+
+as_root() {
+  if [[ $(id -u) -eq 0 ]]; then "$@"; else sudo -n "$@"; fi
+}
+
+# The last lines of a log, for a failure message.
+log_tail() { tail -n 20 "$1" 2>/dev/null || echo "(no $1)"; }
+
+apt() {
+  as_root timeout 240 env DEBIAN_FRONTEND=noninteractive \
+    apt-get -y -q -o DPkg::Lock::Timeout=120 "$@"
+}
+
+# The package's state in dpkg's database: installed, not-installed, config-files, ...
+package_state() {
+  local state
+  state=$(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null) || state=not-installed
+  echo "${state:-not-installed}"
+}
+
+# Removes the package if this test installed it, then the lib's cleanup stops the game
+# and Xvfb and removes the temporary folders.
+package_cleanup() {
+  local status=$?
+  trap - ERR
+  set +e
+  if ((we_installed)) && [[ $(package_state) != not-installed ]]; then
+    e2e_log "cleanup: removing the package that this test installed"
+    apt purge "$package" >"$E2E_DIR/cleanup-remove.log" 2>&1 || as_root dpkg --purge "$package"
+  fi
+  (exit "$status")
+  e2e_cleanup
+}
+trap package_cleanup EXIT
+
+# ------------------------------------------------------------------------ preconditions
+
+e2e_check "the tools and rights to build, install and remove a package"
+for tool in cpack apt-get dpkg dpkg-deb dpkg-query readelf ldd cmp identify timeout; do
+  command -v "$tool" >/dev/null || e2e_fail "the tool '$tool' is missing"
+done
+if [[ $(id -u) -ne 0 ]] && ! sudo -n true 2>/dev/null; then
+  e2e_fail "installing the package needs root or sudo without a password"
+fi
+[[ -f $build_dir/CPackConfig.cmake ]] ||
+  e2e_fail "$build_dir has no CPackConfig.cmake: it was configured without the install rules"
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build_dir/CMakeCache.txt")
+[[ -n $version ]] || e2e_fail "no project version in $build_dir/CMakeCache.txt"
+arch=$(dpkg --print-architecture)
+state=$(package_state)
+[[ $state == not-installed ]] ||
+  e2e_fail "a $package package is already on this machine (state: $state); this test installs and removes its own build of it, so remove that one first: apt-get remove $package"
+e2e_ok "build directory $build_dir, project version $version, architecture $arch, no $package package installed"
+
+# ------------------------------------------------------------------------ the package
+
+e2e_check "cpack -G DEB builds tessora_${version}_${arch}.deb"
+mkdir "$E2E_DIR/deb"
+(cd "$build_dir" && timeout 240 cpack -G DEB -B "$E2E_DIR/deb") >"$E2E_DIR/cpack.log" 2>&1 ||
+  e2e_fail "cpack failed: $(log_tail "$E2E_DIR/cpack.log")"
+deb=$E2E_DIR/deb/${package}_${version}_${arch}.deb
+[[ -f $deb ]] || e2e_fail "no $deb; cpack made: $(ls "$E2E_DIR/deb")"
+e2e_ok "$(basename "$deb"), $(stat -c %s "$deb") bytes"
+
+e2e_check "the control fields"
+field() { dpkg-deb -f "$deb" "$1"; }
+for expected in "Package=$package" "Version=$version" "Architecture=$arch" "Section=games" "Priority=optional"; do
+  name=${expected%%=*}
+  got=$(field "$name")
+  [[ $got == "${expected#*=}" ]] || e2e_fail "$name is '$got', expected '${expected#*=}'"
+  e2e_ok "$name: $got"
+done
+maintainer=$(field Maintainer)
+[[ $maintainer =~ ^[^\<]+\ \<[^@\>]+@[^\>]+\>$ ]] || e2e_fail "Maintainer '$maintainer' is not 'Name <address>'"
+e2e_ok "Maintainer: $maintainer"
+description=$(field Description)
+summary=$(head -n 1 <<<"$description")
+long_lines=$(($(wc -l <<<"$description") - 1))
+[[ -n $summary ]] && ((long_lines >= 2)) ||
+  e2e_fail "the description needs a summary and a long text: '$description'"
+wide=$(awk 'length > 80' <<<"$description")
+[[ -z $wide ]] || e2e_fail "description lines longer than 80 characters: $wide"
+e2e_ok "Description: '$summary' and $long_lines more lines"
+
+# Depends must name the package of every library the game links directly.
+depends=$(field Depends)
+e2e_log "Depends: $depends"
+# The package names in Depends, one a line, alternatives included.
+depends_names=$(tr ',|' '\n\n' <<<"$depends" | awk 'NF { print $1 }')
+grep -qxF liballegro4.4 <<<"$depends_names" || e2e_fail "Depends lacks Allegro's runtime, liballegro4.4"
+mapfile -t needed < <(readelf -d "$E2E_BIN" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
+((${#needed[@]} > 0)) || e2e_fail "readelf found no libraries that $E2E_BIN needs"
+for lib in "${needed[@]}"; do
+  path=$(ldd "$E2E_BIN" | awk -v l="$lib" '$1 == l && $2 == "=>" { print $3 }')
+  [[ -n $path && $path != not ]] || e2e_fail "ldd does not find $lib for $E2E_BIN"
+  owner=""
+  for candidate in "$path" "$(readlink -f "$path")" "${path#/usr}" "/usr$path"; do
+    owner=$(dpkg -S "$candidate" 2>/dev/null | grep -v '^diversion' | head -n 1 | cut -d: -f1) || true
+    [[ -n $owner ]] && break
+  done
+  [[ -n $owner ]] || e2e_fail "no Debian package owns $path ($lib)"
+  grep -qxF "$owner" <<<"$depends_names" || e2e_fail "the game needs $lib from $owner, but Depends lacks $owner"
+  e2e_ok "$lib comes from $owner, which Depends names"
+done
+
+# ------------------------------------------------------------------------ installing
+
+e2e_check "apt-get installs the package"
+we_installed=1
+apt install --no-install-recommends "$deb" >"$E2E_DIR/install.log" 2>&1 ||
+  e2e_fail "apt-get install failed: $(log_tail "$E2E_DIR/install.log")"
+state=$(package_state)
+[[ $state == installed ]] || e2e_fail "after apt-get install the package is '$state'"
+installed_version=$(dpkg-query -W -f='${Version}' "$package")
+[[ $installed_version == "$version" ]] || e2e_fail "version $installed_version installed, expected $version"
+e2e_ok "$package $installed_version installed"
+
+# The files of the package, by what they are; the package holds nothing else.
+installed_files=(
+  "launcher     /usr/games/tessora"
+  "program      /usr/lib/tessora/tessora"
+  "datafile     /usr/share/games/tessora/gamegfx.dat"
+  "menu-entry   /usr/share/applications/tessora.desktop"
+  "icon-16      /usr/share/icons/hicolor/16x16/apps/tessora.xpm"
+  "icon-32      /usr/share/icons/hicolor/32x32/apps/tessora.xpm"
+  "icon-48      /usr/share/icons/hicolor/48x48/apps/tessora.xpm"
+  "icon-64      /usr/share/icons/hicolor/64x64/apps/tessora.xpm"
+  "icon-128     /usr/share/icons/hicolor/128x128/apps/tessora.xpm"
+  "icon-32      /usr/share/pixmaps/tessora.xpm"
+  "manual       /usr/share/man/man6/tessora.6.gz"
+)
+e2e_check "dpkg lists exactly the package's ${#installed_files[@]} files"
+listed=$(dpkg -L "$package" | while read -r p; do [[ -d $p ]] || echo "$p"; done | sort)
+wanted=$(for entry in "${installed_files[@]}"; do echo "${entry##* }"; done | sort)
+[[ $listed == "$wanted" ]] || e2e_fail "the package's files differ from the expected ones: $(diff <(echo "$wanted") <(echo "$listed") | grep '^[<>]' | tr '\n' ' ')"
+e2e_ok "$(wc -l <<<"$listed") files, as expected"
+
+check_desktop_entry() {
+  local file=$1 pair key value
+  for pair in Type=Application Name=Tessora Exec=tessora Icon=tessora Terminal=false; do
+    key=${pair%%=*}
+    value=$(sed -n "s/^$key=//p" "$file")
+    [[ $value == "${pair#*=}" ]] || e2e_fail "$file: $key is '$value', expected '${pair#*=}'"
+  done
+  value=$(sed -n 's/^Categories=//p' "$file")
+  [[ ";$value" == *";Game;"* && ";$value" == *";BlocksGame;"* ]] ||
+    e2e_fail "$file: Categories '$value' lacks Game or BlocksGame"
+  if command -v desktop-file-validate >/dev/null; then
+    desktop-file-validate "$file" >"$E2E_DIR/desktop-validate.log" 2>&1 ||
+      e2e_fail "desktop-file-validate rejects $file: $(cat "$E2E_DIR/desktop-validate.log")"
+    e2e_ok "desktop-file-validate accepts it"
+  else
+    e2e_log "desktop-file-validate is not installed (package desktop-file-utils): not validated"
+  fi
+}
+
+for entry in "${installed_files[@]}"; do
+  read -r kind path <<<"$entry"
+  e2e_check "$kind: $path"
+  [[ -f $path ]] || e2e_fail "$path is missing"
+  case $kind in
+    launcher)
+      [[ -x $path ]] || e2e_fail "$path is not executable"
+      sh -n "$path" || e2e_fail "$path is not a valid shell script"
+      found=$(PATH=$debian_path command -v tessora) || true
+      [[ $found == "$path" ]] || e2e_fail "with PATH=$debian_path, 'tessora' is '$found', not $path"
+      e2e_ok "an executable script, found as 'tessora' on the PATH" ;;
+    program)
+      [[ -x $path ]] || e2e_fail "$path is not executable"
+      built_id=$(readelf -n "$E2E_BIN" | awk '/Build ID/ { print $3 }')
+      installed_id=$(readelf -n "$path" | awk '/Build ID/ { print $3 }')
+      [[ -n $built_id && $built_id == "$installed_id" ]] ||
+        e2e_fail "build ID $installed_id differs from the built game's ($built_id)"
+      missing=$(ldd "$path" | grep 'not found') || true
+      [[ -z $missing ]] || e2e_fail "libraries of $path are missing: $missing"
+      e2e_ok "the built game (build ID $built_id), $(stat -c %s "$path") bytes, every library found" ;;
+    datafile)
+      cmp -s "$path" "$E2E_DAT" || e2e_fail "$path differs from the built $E2E_DAT"
+      e2e_ok "the same as the built gamegfx.dat" ;;
+    menu-entry)
+      check_desktop_entry "$path"
+      e2e_ok "Name, Exec, Icon, Terminal and Categories as a menu needs them" ;;
+    icon-*)
+      size=${kind#icon-}
+      geometry=$(identify -format '%wx%h' "$path" 2>/dev/null) || e2e_fail "ImageMagick cannot read $path"
+      [[ $geometry == "${size}x${size}" ]] || e2e_fail "$path is $geometry, expected ${size}x${size}"
+      cmp -s "$path" "$build_dir/icons/tessora-$size.xpm" ||
+        e2e_fail "$path differs from the built $build_dir/icons/tessora-$size.xpm"
+      e2e_ok "a ${size}x${size} XPM, the built icon" ;;
+    manual)
+      zcat "$path" | grep -q '^\.TH TESSORA 6' || e2e_fail "$path is not the gzipped manual page"
+      e2e_ok "the compressed manual page" ;;
+  esac
+done
+
+# ------------------------------------------------------------------------ playing
+
+# start_installed GAME_HOME [XDG_DATA_HOME]: starts 'tessora' as a desktop would, with a
+# clean environment, from the root folder; without the second argument XDG_DATA_HOME is
+# unset. Uses the lib's files for the process and its exit status, so that
+# e2e_accept_dialog, e2e_wait_exit and the cleanup know the game.
+start_installed() {
+  local game_home=$1 xdg=("${@:2:1}")
+  local environment=(PATH="$debian_path" HOME="$game_home" DISPLAY="$DISPLAY"
+    ALSA_CONFIG_PATH="$E2E_DIR/asound.conf")
+  if ((${#xdg[@]})); then environment+=(XDG_DATA_HOME="${xdg[0]}"); fi
+  rm -f "$E2E_DIR/game.pid" "$E2E_DIR/game.status"
+  (
+    cd /
+    env -i "${environment[@]}" tessora >"$E2E_DIR/game.out" 2>"$E2E_DIR/game.err" &
+    echo $! >"$E2E_DIR/game.pid"
+    status=0
+    wait $! || status=$?
+    echo "$status" >"$E2E_DIR/game.status"
+  ) &
+  disown
+  local i
+  for i in $(seq 100); do [[ -s $E2E_DIR/game.pid ]] && break; sleep 0.02; done
+  E2E_GAME_PID=$(cat "$E2E_DIR/game.pid")
+  e2e_log "started 'tessora' with HOME=$game_home${xdg:+ XDG_DATA_HOME=${xdg[0]}}, process $E2E_GAME_PID"
+}
+
+# The runs: a name, HOME, XDG_DATA_HOME ("-" for unset), the data folder the game must
+# run in, and what the folder holds before.
+runs=(
+  "fresh   $E2E_DIR/home-fresh  $E2E_DIR/xdg/data  $E2E_DIR/xdg/data/tessora     nothing"
+  "older   $E2E_DIR/home-older  -                  $E2E_DIR/home-older/.local/share/tessora  older-datafile"
+)
+installed_dat=/usr/share/games/tessora/gamegfx.dat
+highs_lines=(ANNA 9000 BEN 7000 CLARA 5000 DAN 3000 EVE 1000)
+
+for run in "${runs[@]}"; do
+  read -r name game_home xdg folder before <<<"$run"
+  mkdir -p "$game_home"
+  case $before in
+    nothing)
+      e2e_check "run '$name': XDG_DATA_HOME=$xdg, whose tessora folder does not exist yet"
+      [[ ! -e $folder ]] || e2e_fail "$folder exists before the run" ;;
+    older-datafile)
+      e2e_check "run '$name': XDG_DATA_HOME unset; $folder holds a cut-short gamegfx.dat of an older install and a highs.dat"
+      mkdir -p "$folder"
+      head -c 4096 "$installed_dat" >"$folder/gamegfx.dat"
+      printf '%s\n' "${highs_lines[@]}" >"$folder/highs.dat"
+      cp "$folder/highs.dat" "$E2E_DIR/highs-$name.dat" ;;
+  esac
+  if [[ $xdg == - ]]; then start_installed "$game_home"; else start_installed "$game_home" "$xdg"; fi
+  e2e_accept_dialog
+  e2e_wait_until "the main menu" 15 e2e_is_menu
+  menu_shot=$E2E_LAST_SHOT
+
+  e2e_check "the installed game runs in $folder, with no arguments"
+  exe=$(readlink "/proc/$E2E_GAME_PID/exe") || e2e_fail "cannot read the game's executable"
+  [[ $exe == /usr/lib/tessora/tessora ]] || e2e_fail "process $E2E_GAME_PID runs $exe, not /usr/lib/tessora/tessora"
+  cwd=$(readlink "/proc/$E2E_GAME_PID/cwd") || e2e_fail "cannot read the game's working directory"
+  [[ $cwd == "$(readlink -f "$folder")" ]] || e2e_fail "the game runs in $cwd, not in $folder"
+  argc=$(tr -cd '\0' <"/proc/$E2E_GAME_PID/cmdline" | wc -c)
+  ((argc == 1)) || e2e_fail "the game got $((argc - 1)) arguments: $(tr '\0' ' ' <"/proc/$E2E_GAME_PID/cmdline")"
+  e2e_ok "process $E2E_GAME_PID is $exe (the launcher handed over to it), in $cwd, no arguments"
+
+  e2e_check "the menu's frame in the text colour ($menu_shot)"
+  for point in "300 40" "93 60" "543 60" "300 92"; do
+    read -r x y <<<"$point"
+    rgb=$(e2e_pixel "$menu_shot" "$x" "$y")
+    e2e_near "$rgb" "$E2E_TEXT_RGB" 6 || e2e_fail "pixel ($x, $y) is ($rgb), not near ($E2E_TEXT_RGB)"
+    e2e_ok "($x, $y) is ($rgb)"
+  done
+
+  e2e_check "4 quits with exit status 0"
+  e2e_hold 4 100
+  e2e_wait_exit 10
+
+  e2e_check "$folder holds the installed gamegfx.dat and nothing half-written"
+  cmp -s "$folder/gamegfx.dat" "$installed_dat" || e2e_fail "$folder/gamegfx.dat is not the installed one"
+  leftovers=$(find "$folder" -name 'gamegfx.dat.*')
+  [[ -z $leftovers ]] || e2e_fail "temporary copies were left behind: $leftovers"
+  if [[ $before == older-datafile ]]; then
+    cmp -s "$folder/highs.dat" "$E2E_DIR/highs-$name.dat" || e2e_fail "the launcher or the game changed highs.dat"
+    e2e_ok "gamegfx.dat replaced by the installed one, highs.dat as it was"
+  else
+    e2e_ok "gamegfx.dat copied in"
+  fi
+done
+
+e2e_check "without HOME and XDG_DATA_HOME the launcher says why and does not start the game"
+status=0
+timeout 10 env -i PATH="$debian_path" tessora >"$E2E_DIR/nohome.out" 2>"$E2E_DIR/nohome.err" || status=$?
+((status == 1)) || e2e_fail "the launcher's exit status is $status, expected 1"
+grep -q 'HOME' "$E2E_DIR/nohome.err" || e2e_fail "no message about HOME: $(cat "$E2E_DIR/nohome.err")"
+e2e_ok "exit status 1: $(cat "$E2E_DIR/nohome.err")"
+
+# ------------------------------------------------------------------------ removing
+
+e2e_check "apt-get removes the package and every file of it"
+apt remove "$package" >"$E2E_DIR/remove.log" 2>&1 ||
+  e2e_fail "apt-get remove failed: $(log_tail "$E2E_DIR/remove.log")"
+state=$(package_state)
+[[ $state == not-installed ]] || e2e_fail "after apt-get remove the package is '$state'"
+we_installed=0
+for path in $wanted /usr/lib/tessora /usr/share/games/tessora; do
+  [[ ! -e $path ]] || e2e_fail "$path is still there"
+done
+found=$(PATH=$debian_path command -v tessora) || true
+[[ -z $found ]] || e2e_fail "'tessora' is still on the PATH: $found"
+e2e_ok "not installed; its $(wc -l <<<"$wanted") files and its folders are gone, 'tessora' is no longer on the PATH"
+
+e2e_check "the players' folders stay"
+for run in "${runs[@]}"; do
+  read -r name game_home xdg folder before <<<"$run"
+  [[ -f $folder/gamegfx.dat ]] || e2e_fail "$folder/gamegfx.dat went with the package"
+done
+[[ -f $E2E_DIR/home-older/.local/share/tessora/highs.dat ]] || e2e_fail "highs.dat went with the package"
+e2e_ok "both data folders and the high scores are still there"
