@@ -30,7 +30,7 @@ is_dark() {
 check_name() {
   local shot=$1 n=$2 caret=$((150 + 8 * $2))
   if ((n > 0)); then
-    e2e_expect_text "the name, $n characters from (150, 200)" "$shot" "$bg" 150 200 $((8 * n)) 8 $((6 * n))
+    E2E_MARGIN=4 e2e_expect_text_at "the name, $n characters from (150, 200)" "$shot" "$bg" 150 200 $((8 * n)) 8 $((6 * n))
   fi
   e2e_expect_text "the caret at x $caret, y 198-208" "$shot" "$bg" "$caret" 198 1 11 11
   e2e_expect_no_text "nothing above the caret's line" "$shot" "$bg" 150 190 200 8
@@ -52,7 +52,7 @@ play_one_game_until_esc() {
   e2e_shape_at "$(e2e_cells "$map" 01234)" 4 1 >/dev/null || e2e_shape_at "$(e2e_cells "$map" 01234)" 4 2 >/dev/null ||
     e2e_fail "the new game shows no piece at the spawn: $map ($E2E_LAST_SHOT)"
   [[ $(e2e_cells "$map" '#') == "" ]] || e2e_fail "the new game's well is not empty: $map ($E2E_LAST_SHOT)"
-  e2e_expect_text "the score \"0\" at (20, 100)" "$E2E_LAST_SHOT" "$E2E_REF/frame.png" 20 100 45 42 50
+  e2e_expect_text_at "the score \"0\" at (20, 100)" "$E2E_LAST_SHOT" "$E2E_REF/frame.png" 20 100 45 42 50
   e2e_expect_no_text "a one-digit score" "$E2E_LAST_SHOT" "$E2E_REF/frame.png" 70 100 130 42
   play_brightness=$(e2e_mean "$E2E_LAST_SHOT")
   e2e_ok "a new game with an empty well and its first piece at the spawn ($E2E_LAST_SHOT)"
@@ -61,7 +61,7 @@ play_one_game_until_esc() {
 
 check_score_on_game_over() {
   e2e_check_game_over "$1"
-  e2e_expect_text "the score \"0\" at (50, 250)" "$1" "$bg" 50 250 45 42 50
+  e2e_expect_text_at "the score \"0\" at (50, 250)" "$1" "$bg" 50 250 45 42 50
   e2e_expect_no_text "nothing after a one-digit score" "$1" "$bg" 100 250 300 42
 }
 
@@ -82,9 +82,9 @@ e2e_ok "the screen is dark ($E2E_LAST_SHOT, brightness $(e2e_mean "$E2E_LAST_SHO
 e2e_check "score 0 beats the -20 of place 5: the name entry opens (the 1 still queued ends the wait after the fade)"
 e2e_wait_until "the name entry" 10 is_name_entry
 shot=$E2E_LAST_SHOT
-e2e_expect_text "\"!NEW HIGH SCORE!\" at (108, 50)" "$shot" "$bg" 108 50 430 42 400
+e2e_expect_text_at "\"!NEW HIGH SCORE!\" at (108, 50)" "$shot" "$bg" 108 50 430 42 400
 e2e_expect_no_text "left of it" "$shot" "$bg" 60 40 48 60
-e2e_expect_text "\"Enter your name:\" at (20, 200)" "$shot" "$bg" 20 200 128 8 100
+e2e_expect_text_at "\"Enter your name:\" at (20, 200)" "$shot" "$bg" 20 200 128 8 100
 e2e_expect_no_text "left of it" "$shot" "$bg" 0 190 20 30
 check_name "$shot" 0
 

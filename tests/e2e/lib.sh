@@ -379,6 +379,48 @@ e2e_text_pixels() {
   echo $((shot_count - ref_count))
 }
 
+# e2e_text_box FILE REF X Y W H [R G B]: "COUNT LEFT TOP RIGHT BOTTOM" of the pixels of
+# the colour that FILE has in the region and REF has not there (the box in screen
+# coordinates); just "0" when there are none.
+e2e_text_box() {
+  local file=$1 ref=$2 x=$3 y=$4 w=$5 h=$6
+  local rgb=$E2E_TEXT_RGB
+  if (($# >= 9)); then rgb="$7 $8 $9"; fi
+  local r g b out
+  read -r r g b <<<"$rgb"
+  # Masks of pixels off the colour; the shot's negated times the reference's is the
+  # colour in the shot alone. The 1-pixel black border keeps an empty mask from
+  # trimming to nothing; -border composes, so the compose method goes back to over.
+  out=$(convert "$file" "$ref" -crop "${w}x${h}+$x+$y" +repage null: \( -size "${w}x${h}" "xc:rgb($r,$g,$b)" \) \
+    -compose difference -layers composite -grayscale Brightness -threshold "$(e2e_threshold "$E2E_TOL")" \
+    \( -clone 0 -negate \) -delete 0 -compose multiply -composite -compose over -bordercolor black -border 1 \
+    -format '%[fx:int(w*h*mean+0.5)] %@' info: 2>/dev/null)
+  awk -v out="$out" -v x="$x" -v y="$y" 'BEGIN {
+    split(out, f, " "); n = f[1] + 0
+    if (n == 0 || split(f[2], p, /[x+]/) != 4) { print 0; exit }
+    left = x + p[3] - 1; top = y + p[4] - 1
+    print n, left, top, left + p[1] - 1, top + p[2] - 1
+  }'
+}
+
+# e2e_expect_text_at WHAT FILE REF X Y W H MIN [R G B]: a text drawn at (X, Y), with at
+# least MIN pixels of the colour in the box of W x H there, and none in the margin left
+# of it and above it (E2E_MARGIN pixels, 6 unless set): its leftmost pixel lies in the
+# columns X to X+3 (glyphs may begin with a blank column or two), its topmost in the
+# rows Y to Y+E2E_TOP_SLACK (0 unless set: capitals and digits reach the top row).
+e2e_expect_text_at() {
+  local what=$1 file=$2 ref=$3 x=$4 y=$5 w=$6 h=$7 min=$8
+  shift 8
+  local margin=${E2E_MARGIN:-6} slack=${E2E_TOP_SLACK:-0}
+  local n left top
+  read -r n left top _ _ <<<"$(e2e_text_box "$file" "$ref" $((x - margin)) $((y - margin)) \
+    $((w + margin)) $((h + margin)) "$@")"
+  ((n >= min)) || e2e_fail "$what: only $n pixels of its colour in x $((x - margin))-$((x + w - 1)), y $((y - margin))-$((y + h - 1)) (expected at least $min) in $file"
+  ((left >= x && left <= x + 3 && top >= y && top <= y + slack)) ||
+    e2e_fail "$what: should start at ($x, $y), its pixels begin at ($left, $top) in $file"
+  e2e_ok "$what: $n pixels from ($left, $top)"
+}
+
 # e2e_expect_text WHAT FILE REF X Y W H MIN [R G B]: at least MIN pixels of text colour
 # in the region beyond the reference.
 e2e_expect_text() {
@@ -597,20 +639,19 @@ e2e_check_menu() {
   e2e_expect_text "frame, right edge x 543" "$shot" "$bg" 543 40 1 53 50
   e2e_expect_no_text "outside the frame, left of it" "$shot" "$bg" 0 0 93 120
   e2e_expect_no_text "outside the frame, above it" "$shot" "$bg" 93 0 451 40
-  e2e_expect_text "\"TESSORA\" at (100, 50)" "$shot" "$bg" 100 50 440 42 300
+  e2e_expect_text_at "\"TESSORA\" at (100, 50)" "$shot" "$bg" 100 50 440 42 300
   e2e_expect_no_text "between frame and title" "$shot" "$bg" 94 41 6 51
-  e2e_expect_text "\"!GAME MENU!\" at (170, 130)" "$shot" "$bg" 170 130 400 45 300
+  e2e_expect_text_at "\"!GAME MENU!\" at (170, 130)" "$shot" "$bg" 170 130 400 45 300
   e2e_expect_no_text "left of \"!GAME MENU!\"" "$shot" "$bg" 0 121 170 60
-  e2e_expect_text "\"1: Play the game\" at (34, 220)" "$shot" "$bg" 34 220 500 45 300
+  e2e_expect_text_at "\"1: Play the game\" at (34, 220)" "$shot" "$bg" 34 220 500 45 300
   e2e_expect_no_text "left of the first entry (it starts at x 34)" "$shot" "$bg" 0 215 34 45
   local y entry
   for entry in "270:2: Help" "320:3: High Score" "370:4: Quit"; do
     y=${entry%%:*}
-    e2e_expect_text "\"${entry#*:}\" at (20, $y)" "$shot" "$bg" 20 "$y" 400 45 200
-    e2e_expect_text "its first glyph starts within x 20-33" "$shot" "$bg" 20 "$y" 14 45 10
+    e2e_expect_text_at "\"${entry#*:}\" at (20, $y)" "$shot" "$bg" 20 "$y" 400 45 200
     e2e_expect_no_text "left of it" "$shot" "$bg" 0 "$y" 20 45
   done
-  e2e_expect_text "black version label \"v.1.1\" at (500, 430)" "$shot" "$bg" 500 430 40 8 30 $E2E_BLACK_RGB
+  E2E_TOP_SLACK=2 e2e_expect_text_at "black version label \"v.1.1\" at (500, 430)" "$shot" "$bg" 500 430 40 8 30 $E2E_BLACK_RGB
   e2e_expect_no_text "no black beside the label" "$shot" "$bg" 480 420 20 30 $E2E_BLACK_RGB
   e2e_expect_no_text "no black below the label" "$shot" "$bg" 490 438 80 20 $E2E_BLACK_RGB
 }
@@ -631,18 +672,20 @@ e2e_check_game_over() {
   e2e_expect_text "frame, bottom edge y 92" "$shot" "$bg" 140 92 351 1 340
   e2e_expect_text "frame, left edge x 140" "$shot" "$bg" 140 40 1 53 50
   e2e_expect_text "frame, right edge x 490" "$shot" "$bg" 490 40 1 53 50
-  e2e_expect_text "\"!!!GAME OVER!!!\" at (150, 50)" "$shot" "$bg" 150 50 340 42 300
-  e2e_expect_text "\"Your score was:\" at (50, 200)" "$shot" "$bg" 50 200 500 45 300
-  e2e_expect_text "\"Play again:\" at (170, 350)" "$shot" "$bg" 170 350 400 45 200
-  e2e_expect_text "\"Y or N\" at (200, 400)" "$shot" "$bg" 200 400 300 45 100
+  e2e_expect_text_at "\"!!!GAME OVER!!!\" at (150, 50)" "$shot" "$bg" 150 50 340 42 300
+  e2e_expect_text_at "\"Your score was:\" at (50, 200)" "$shot" "$bg" 50 200 500 45 300
+  e2e_expect_text_at "\"Play again:\" at (170, 350)" "$shot" "$bg" 170 350 400 45 200
+  e2e_expect_text_at "\"Y or N\" at (200, 400)" "$shot" "$bg" 200 400 300 45 100
   e2e_expect_no_text "left of the texts" "$shot" "$bg" 0 100 50 380
 }
 
-# A play frame: the well picture where it belongs.
+# A play frame: its labels "Score:" and "Next:" and the first small text of the HUD.
 e2e_is_play_frame() {
-  local off
-  off=$(e2e_differing "$1" 200 20 "$E2E_REF/frame.png" 200 20 "$E2E_WELL_W" 20)
-  ((off < E2E_WELL_W * 20 / 50))
+  local score next small
+  score=$(e2e_text_pixels "$1" "$E2E_REF/frame.png" 20 50 170 42)
+  next=$(e2e_text_pixels "$1" "$E2E_REF/frame.png" 450 50 190 42)
+  small=$(e2e_text_pixels "$1" "$E2E_REF/frame.png" 20 200 144 8)
+  ((score > 300 && next > 300 && small > 100))
 }
 
 # Mean brightness of a screenshot, 0 to 1.

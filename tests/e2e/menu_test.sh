@@ -40,17 +40,17 @@ expect_sound() {
 check_help() {
   local shot=$1 y i
   e2e_check "the help page: title, story, controls and their frame where the page puts them ($shot)"
-  e2e_expect_text "\"!HELP!\" at (250, 30)" "$shot" "$bg" 250 30 140 42 200
+  e2e_expect_text_at "\"!HELP!\" at (250, 30)" "$shot" "$bg" 250 30 140 42 200
   e2e_expect_no_text "left of the title" "$shot" "$bg" 150 20 100 60
   local story=(55 71 50 69 74 68 51)  # characters of the seven lines of the story
   for i in "${!story[@]}"; do
     y=$((100 + 20 * i))
-    e2e_expect_text "story line $((i + 1)) at (30, $y), ${story[$i]} characters" "$shot" "$bg" 30 "$y" $((story[i] * 8)) 8 $((story[i] * 5))
+    E2E_TOP_SLACK=2 e2e_expect_text_at "story line $((i + 1)) at (30, $y), ${story[$i]} characters" "$shot" "$bg" 30 "$y" $((story[i] * 8)) 8 $((story[i] * 5))
     e2e_expect_no_text "nothing beside it" "$shot" "$bg" 0 "$y" 30 20
     e2e_expect_no_text "nothing after its end" "$shot" "$bg" $((30 + story[i] * 8)) "$y" $((610 - story[i] * 8)) 8
     e2e_expect_no_text "nothing below it" "$shot" "$bg" 0 $((y + 8)) 640 12
   done
-  e2e_expect_text "\"CONTROLS:\" at (30, 260)" "$shot" "$bg" 30 260 72 8 60
+  e2e_expect_text_at "\"CONTROLS:\" at (30, 260)" "$shot" "$bg" 30 260 72 8 60
   e2e_expect_no_text "nothing after it" "$shot" "$bg" 102 260 538 8
   e2e_expect_text "frame of the controls, top edge y 280, x 25-570" "$shot" "$bg" 25 280 546 1 540
   e2e_expect_text "bottom edge y 365" "$shot" "$bg" 25 365 546 1 540
@@ -60,9 +60,9 @@ check_help() {
   local first=(29 22 29 13) second=(31 14 31 17)
   for i in 0 1 2 3; do
     y=$((290 + 20 * i))
-    e2e_expect_text "control line $((i + 1)), first entry at (30, $y)" "$shot" "$bg" 30 "$y" $((first[i] * 8)) 8 $((first[i] * 5))
+    E2E_MARGIN=4 e2e_expect_text_at "control line $((i + 1)), first entry at (30, $y)" "$shot" "$bg" 30 "$y" $((first[i] * 8)) 8 $((first[i] * 5))
     e2e_expect_no_text "the spaces between its entries" "$shot" "$bg" $((30 + first[i] * 8)) "$y" $((280 - first[i] * 8)) 8
-    e2e_expect_text "its second entry at (310, $y)" "$shot" "$bg" 310 "$y" $((second[i] * 8)) 8 $((second[i] * 5))
+    e2e_expect_text_at "its second entry at (310, $y)" "$shot" "$bg" 310 "$y" $((second[i] * 8)) 8 $((second[i] * 5))
     e2e_expect_no_text "nothing after it inside the frame" "$shot" "$bg" $((310 + second[i] * 8)) "$y" $((260 - second[i] * 8)) 8
   done
   e2e_expect_no_text "nothing below the frame" "$shot" "$bg" 0 367 640 113
@@ -71,18 +71,18 @@ check_help() {
 check_high_scores() {
   local shot=$1 i y
   e2e_check "the high-score screen shows highs.dat: places at x 20, names at x 80, scores at x 305 ($shot)"
-  e2e_expect_text "\"!HIGH SCORE!\" at (180, 30)" "$shot" "$bg" 180 30 300 42 300
+  e2e_expect_text_at "\"!HIGH SCORE!\" at (180, 30)" "$shot" "$bg" 180 30 300 42 300
   e2e_expect_no_text "left of it" "$shot" "$bg" 0 20 180 55
-  e2e_expect_text "\"TOP 5\" at (240, 80)" "$shot" "$bg" 240 80 150 42 150
+  e2e_expect_text_at "\"TOP 5\" at (240, 80)" "$shot" "$bg" 240 80 150 42 150
   e2e_expect_no_text "left of it" "$shot" "$bg" 190 76 50 50
   local names=(ALICE BO CHARLIE D "50%s")
   for i in 0 1 2 3 4; do
     y=$((150 + 50 * i))
-    e2e_expect_text "place \"$((i + 1)):\" at (20, $y)" "$shot" "$bg" 20 "$y" 45 42 60
+    e2e_expect_text_at "place \"$((i + 1)):\" at (20, $y)" "$shot" "$bg" 20 "$y" 45 42 60
     e2e_expect_no_text "before the place" "$shot" "$bg" 0 "$y" 20 45
-    e2e_expect_text "name \"${names[$i]}\" begins at (80, $y)" "$shot" "$bg" 80 "$y" 20 42 30
+    e2e_expect_text_at "name \"${names[$i]}\" at (80, $y)" "$shot" "$bg" 80 "$y" 20 42 30
     e2e_expect_no_text "between the place and the name" "$shot" "$bg" 72 "$y" 8 45
-    e2e_expect_text "its score begins at (305, $y)" "$shot" "$bg" 305 "$y" 20 42 30
+    e2e_expect_text_at "its score at (305, $y)" "$shot" "$bg" 305 "$y" 20 42 30
     e2e_expect_no_text "between the name and the score" "$shot" "$bg" 290 "$y" 15 45
   done
   # The widths of the names tell them apart: "D" is one glyph, "CHARLIE" seven and

@@ -41,6 +41,44 @@ spawn_shot=$E2E_LAST_SHOT
 e2e_ok "a play frame is shown ($spawn_shot)"
 
 frame=$E2E_REF/frame.png
+# ---------------------------------------------- the pictures and their colours
+e2e_check "colours: the screen shows the datafile's pictures with red and blue where they belong"
+# Parts of the screen that only the background and the well picture cover in a frame.
+regions=("200 20 $E2E_WELL_W 20" "0 300 200 180" "440 240 200 150" "200 440 $E2E_WELL_W 40")
+sensitive=0
+for region in "${regions[@]}"; do
+  # shellcheck disable=SC2086
+  set -- $region
+  n=$(e2e_red_blue_pixels "$frame" "$@")
+  sensitive=$((sensitive + n))
+  bad=$(e2e_differing "$spawn_shot" "$1" "$2" "$frame" "$1" "$2" "$3" "$4")
+  e2e_expect "bad * 100 <= $3 * $4" "region x $1, y $2, ${3}x$4: $bad pixels differ from the pictures by more than $E2E_TOL steps (red and blue exchanged?)"
+done
+e2e_expect "sensitive >= 200" "the pictures have only $sensitive pixels whose red and blue differ: the check cannot see an exchange"
+# The same screen against the pictures with red and blue exchanged must differ.
+convert "$frame" -separate -swap 0,2 -combine "$E2E_REF/frame-swapped.png"
+swapped=0
+for region in "${regions[@]}"; do
+  # shellcheck disable=SC2086
+  set -- $region
+  n=$(e2e_differing "$spawn_shot" "$1" "$2" "$E2E_REF/frame-swapped.png" "$1" "$2" "$3" "$4")
+  swapped=$((swapped + n))
+done
+e2e_expect "swapped >= 100" "the screen matches the pictures with red and blue exchanged as well: the check cannot tell them apart"
+e2e_ok "background and well picture match the datafile within $E2E_TOL steps; with red and blue exchanged $swapped pixels would differ"
+
+e2e_check "the well picture at (200, 20): its frame on screen as in the datafile"
+bad=$(e2e_differing "$spawn_shot" 200 20 "$frame" 200 20 "$E2E_WELL_W" 20)
+e2e_expect "bad <= E2E_WELL_W * 20 / 100" "$bad pixels of the well picture's top edge differ from the picture"
+bad=$(e2e_differing "$spawn_shot" 200 440 "$frame" 200 440 "$E2E_WELL_W" $((E2E_WELL_H - 420)))
+e2e_expect "bad <= E2E_WELL_W * (E2E_WELL_H - 420) / 100" "$bad pixels of the well picture's bottom edge differ"
+bad=$(e2e_differing "$spawn_shot" 200 40 "$frame" 200 40 20 400)
+e2e_expect "bad <= 80" "$bad pixels of the well picture's left edge differ"
+bad=$(e2e_differing "$spawn_shot" 420 40 "$frame" 420 40 $((E2E_WELL_W - 220)) 400)
+e2e_expect "bad <= 80" "$bad pixels of the well picture's right edge differ"
+e2e_ok "the well picture stands at (200, 20) with its own colours"
+
+# ---------------------------------------------------- the pieces at the start
 e2e_check "the falling piece at the spawn: pivot cell x 300, y 60 (column 4, row 1), the rest of the well empty"
 map=$(e2e_well_map "$spawn_shot")
 e2e_show_map "$map"
@@ -134,54 +172,19 @@ e2e_shot after-landing
   e2e_fail "the settled blocks did not stay where they landed ($E2E_LAST_SHOT)"
 e2e_ok "the landed blocks stay at the bottom ($E2E_LAST_SHOT)"
 
-# ------------------------------------------------- the first frame, in detail
-e2e_check "the well picture at (200, 20): its frame on screen as in the datafile"
-bad=$(e2e_differing "$spawn_shot" 200 20 "$frame" 200 20 "$E2E_WELL_W" 20)
-e2e_expect "bad <= E2E_WELL_W * 20 / 100" "$bad pixels of the well picture's top edge differ from the picture"
-bad=$(e2e_differing "$spawn_shot" 200 440 "$frame" 200 440 "$E2E_WELL_W" $((E2E_WELL_H - 420)))
-e2e_expect "bad <= E2E_WELL_W * (E2E_WELL_H - 420) / 100" "$bad pixels of the well picture's bottom edge differ"
-bad=$(e2e_differing "$spawn_shot" 200 40 "$frame" 200 40 20 400)
-e2e_expect "bad <= 80" "$bad pixels of the well picture's left edge differ"
-bad=$(e2e_differing "$spawn_shot" 420 40 "$frame" 420 40 $((E2E_WELL_W - 220)) 400)
-e2e_expect "bad <= 80" "$bad pixels of the well picture's right edge differ"
-e2e_ok "the well picture stands at (200, 20) with its own colours"
-
-e2e_check "colours: the screen shows the datafile's pictures with red and blue where they belong"
-# Parts of the screen that only the background and the well picture cover in a frame.
-regions=("200 20 $E2E_WELL_W 20" "0 300 200 180" "440 240 200 150" "200 440 $E2E_WELL_W 40")
-sensitive=0
-for region in "${regions[@]}"; do
-  # shellcheck disable=SC2086
-  set -- $region
-  n=$(e2e_red_blue_pixels "$frame" "$@")
-  sensitive=$((sensitive + n))
-  bad=$(e2e_differing "$spawn_shot" "$1" "$2" "$frame" "$1" "$2" "$3" "$4")
-  e2e_expect "bad * 100 <= $3 * $4" "region x $1, y $2, ${3}x$4: $bad pixels differ from the pictures by more than $E2E_TOL steps (red and blue exchanged?)"
-done
-e2e_expect "sensitive >= 200" "the pictures have only $sensitive pixels whose red and blue differ: the check cannot see an exchange"
-# The same screen against the pictures with red and blue exchanged must differ.
-convert "$frame" -separate -swap 0,2 -combine "$E2E_REF/frame-swapped.png"
-swapped=0
-for region in "${regions[@]}"; do
-  # shellcheck disable=SC2086
-  set -- $region
-  n=$(e2e_differing "$spawn_shot" "$1" "$2" "$E2E_REF/frame-swapped.png" "$1" "$2" "$3" "$4")
-  swapped=$((swapped + n))
-done
-e2e_expect "swapped >= 100" "the screen matches the pictures with red and blue exchanged as well: the check cannot tell them apart"
-e2e_ok "background and well picture match the datafile within $E2E_TOL steps; with red and blue exchanged $swapped pixels would differ"
-
+# ------------------------------------------------- the first frame's texts
 e2e_check "the HUD texts in the text colour where the frame puts them"
-e2e_expect_text "\"Score:\" at (20, 50)" "$spawn_shot" "$frame" 20 50 170 42 200
-e2e_expect_text "the score \"0\" at (20, 100)" "$spawn_shot" "$frame" 20 100 45 42 50
+e2e_expect_text_at "\"Score:\" at (20, 50)" "$spawn_shot" "$frame" 20 50 170 42 200
+e2e_expect_text_at "the score \"0\" at (20, 100)" "$spawn_shot" "$frame" 20 100 45 42 50
 e2e_expect_no_text "nothing after a one-digit score" "$spawn_shot" "$frame" 70 100 130 42
-e2e_expect_text "\"Next:\" at (450, 50)" "$spawn_shot" "$frame" 450 50 190 42 150
+e2e_expect_text_at "\"Next:\" at (450, 50)" "$spawn_shot" "$frame" 450 50 190 42 150
 e2e_expect_no_text "above and left of the texts" "$spawn_shot" "$frame" 0 0 200 50
 e2e_expect_no_text "left of \"Next:\"" "$spawn_shot" "$frame" 440 40 10 60
-e2e_expect_text "\"Clear all lines(x)\" at (20, 200)" "$spawn_shot" "$frame" 20 200 144 8 150
-e2e_expect_text "\"powers left:0\" at (20, 210)" "$spawn_shot" "$frame" 20 210 112 8 100
-e2e_expect_text "\"Clear bottom line(c)\" at (20, 250)" "$spawn_shot" "$frame" 20 250 160 8 150
-e2e_expect_text "\"powers left:0\" at (20, 260)" "$spawn_shot" "$frame" 20 260 112 8 100
+# The lines of the 8-pixel font stand 10 pixels apart: a margin of 2 stays off the line above.
+E2E_MARGIN=2 e2e_expect_text_at "\"Clear all lines(x)\" at (20, 200)" "$spawn_shot" "$frame" 20 200 144 8 150
+E2E_MARGIN=2 E2E_TOP_SLACK=2 e2e_expect_text_at "\"powers left:0\" at (20, 210)" "$spawn_shot" "$frame" 20 210 112 8 100
+E2E_MARGIN=2 e2e_expect_text_at "\"Clear bottom line(c)\" at (20, 250)" "$spawn_shot" "$frame" 20 250 160 8 150
+E2E_MARGIN=2 E2E_TOP_SLACK=2 e2e_expect_text_at "\"powers left:0\" at (20, 260)" "$spawn_shot" "$frame" 20 260 112 8 100
 e2e_expect_no_text "the small texts begin at x 20" "$spawn_shot" "$frame" 0 190 20 90
 e2e_expect_no_text "the gap between y 218 and y 249" "$spawn_shot" "$frame" 0 219 200 30
 e2e_expect_no_text "below the small texts" "$spawn_shot" "$frame" 0 269 200 211
@@ -201,7 +204,7 @@ e2e_check "Esc ends the game; without highs.dat a score of 0 goes to the game-ov
 e2e_hold Escape 100
 e2e_wait_until "the game-over screen" 15 e2e_is_game_over
 e2e_check_game_over "$E2E_LAST_SHOT"
-e2e_expect_text "score \"0\" at (50, 250)" "$E2E_LAST_SHOT" "$E2E_REF/background.png" 50 250 45 42 50
+e2e_expect_text_at "score \"0\" at (50, 250)" "$E2E_LAST_SHOT" "$E2E_REF/background.png" 50 250 45 42 50
 e2e_expect_no_text "nothing after a one-digit score" "$E2E_LAST_SHOT" "$E2E_REF/background.png" 100 250 300 42
 [[ ! -e $E2E_WORK/highs.dat ]] || e2e_fail "a score of 0 wrote highs.dat"
 
