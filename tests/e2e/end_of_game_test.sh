@@ -140,7 +140,8 @@ e2e_wait_audio $((from + 2 * E2E_AUDIO_RATE)) 20
 loud=$(e2e_audio_loud "$from" $((from + 2 * E2E_AUDIO_RATE)))
 e2e_expect "loud == 0" "$loud samples of sound in the two seconds of sound written after the return to the menu"
 e2e_ok "silence in bytes $from to $((from + 2 * E2E_AUDIO_RATE)) while the menu shows"
-e2e_is_menu "$(e2e_shot menu-silent && echo "$E2E_LAST_SHOT")" || e2e_fail "the menu is gone ($E2E_LAST_SHOT)"
+e2e_shot menu-silent
+e2e_is_menu "$E2E_LAST_SHOT" || e2e_fail "the menu is no longer shown at the end of the silence ($E2E_LAST_SHOT)"
 
 e2e_check "4 ends the program with exit status 0"
 e2e_hold 4 100

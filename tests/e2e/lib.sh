@@ -162,10 +162,10 @@ e2e_extract_references() {
   # The length of the music (object 4), in seconds, e.g. "sample (16 bit mono, 22050, 15.0 sec)".
   E2E_MUSIC_SECONDS=$(printf '%s\n' "$listing" | awk '/^- / { n++ } /^- / && n == 5 { for (i = 1; i < NF; i++) if ($(i + 1) ~ /^sec/) print $i }')
   mapfile -t names < <(printf '%s\n' "$listing" | awk -F' - ' '/^- / { gsub(/ +$/, "", $2); print $2 }')
-  local spec index role
-  for spec in 1:background 2:well 9:block0 3:block1 7:block2 8:block3 12:block4 11:settled; do
-    index=${spec%%:*}
-    role=${spec#*:}
+  local entry index role
+  for entry in 1:background 2:well 9:block0 3:block1 7:block2 8:block3 12:block4 11:settled; do
+    index=${entry%%:*}
+    role=${entry#*:}
     local name=${names[$index]:-}
     [[ -n $name ]] || e2e_fail "object $index of $E2E_DAT has no name to extract it by: $listing"
     local out=$E2E_DIR/extract/$index
