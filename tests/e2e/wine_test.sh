@@ -1,0 +1,410 @@
+#!/usr/bin/env bash
+# The Windows build under wine: unpacks tessora-win64.zip, starts tessora.exe in a
+# fresh wine prefix with a virtual desktop inside its own Xvfb, and plays through
+#   graphics-mode dialog -> menu -> a game ended with Esc -> name entry for a
+#   qualifying score -> highs.dat written -> game-over screen -> N -> menu -> 4,
+# checking the screen at each step and the exit status at the end.
+#
+#   tests/e2e/wine_test.sh [tessora-win64.zip]
+#
+# The zip defaults to the one scripts/build-windows makes. Exits 0 when every
+# check passed. On failure the screenshots and wine's output are kept in
+# wine-test-failure/ beside the zip.
+#
+# Under wine the program's window takes keys only after a click into it, and keys
+# are held about 0.3 s so that a loop polling key[] sees them. xdotool windowfocus
+# is not used: without a window manager it has been seen to hang Allegro's
+# shutdown under wine. The dialog is accepted with "Auto windowed": under wine
+# the full-screen DirectDraw driver that "Autodetect" picks loses its keyboard
+# after the switch in about three runs of four (DirectInput is not acquired
+# again), whatever the timing of the clicks; in a window the run is reliable.
+set -euo pipefail
+
+repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+zip=${1:-${TESSORA_WINDOWS_BUILD:-$repo/build-windows}/tessora-win64.zip}
+zip=$(realpath "$zip")
+
+# text_color (12, 31, 117) as it comes back from a 16-bit screen, with room for
+# the rounding of 5- and 6-bit channels.
+readonly text_rgb="12 31 117" tolerance=8
+readonly hold=0.3                 # seconds a key is held
+readonly desktop=800x600          # wine's virtual desktop: room for a framed 640x480 window
+readonly name_typed=wine64        # the name entered for the high score
+readonly wine_timeout=300         # the whole run of the game
+
+passed=0
+failed=0
+tmp=
+xvfb_pid=
+game_pid=
+
+pass() { passed=$((passed + 1)); echo "ok - $*"; }
+fail() {
+    failed=$((failed + 1))
+    echo "FAIL - $*"
+    finish
+}
+
+# Prints the totals and exits; a failure keeps what shows it.
+finish() {
+    if [ "$failed" -gt 0 ] && [ -n "$tmp" ]; then
+        local keep
+        keep=$(dirname "$zip")/wine-test-failure
+        rm -rf "$keep"
+        mkdir -p "$keep"
+        [ -n "${DISPLAY:-}" ] && shot at-failure >/dev/null 2>&1
+        cp "$tmp"/*.png "$tmp"/wine.log "$keep"/ 2>/dev/null || true
+        [ -f "$tmp/game/highs.dat" ] && cp "$tmp/game/highs.dat" "$keep"/
+        echo "wine's output (last lines; all of it and the screenshots are in $keep):"
+        grep -v '^ALSA lib' "$tmp/wine.log" 2>/dev/null | tail -20 || true
+    fi
+    echo "wine: $passed passed, $failed failed"
+    [ "$failed" -eq 0 ]
+    exit
+}
+
+cleanup() {
+    set +e
+    if [ -n "$game_pid" ] && kill -0 "$game_pid" 2>/dev/null; then
+        kill "$game_pid" 2>/dev/null
+    fi
+    if [ -n "$tmp" ] && [ -d "$tmp/prefix" ]; then
+        timeout 30 wineserver -k 2>/dev/null
+        timeout 30 wineserver -w 2>/dev/null
+    fi
+    if [ -n "$xvfb_pid" ]; then
+        kill "$xvfb_pid" 2>/dev/null
+        wait "$xvfb_pid" 2>/dev/null
+    fi
+    [ -n "$tmp" ] && rm -rf "$tmp"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM
+
+need() {
+    command -v "$1" >/dev/null || { echo "wine test: $1 is missing (scripts/build-windows installs it)" >&2; exit 1; }
+}
+
+# --- display and wine ------------------------------------------------------
+
+start_xvfb() {
+    local n
+    for n in $(seq 90 140); do
+        [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
+        Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >"$tmp/xvfb.log" 2>&1 &
+        xvfb_pid=$!
+        local i
+        for i in $(seq 50); do
+            if DISPLAY=":$n" xdotool getdisplaygeometry >/dev/null 2>&1; then
+                export DISPLAY=":$n"
+                return
+            fi
+            kill -0 "$xvfb_pid" 2>/dev/null || break   # the number was taken meanwhile
+            sleep 0.1
+        done
+        kill "$xvfb_pid" 2>/dev/null || true
+        xvfb_pid=
+    done
+    echo "wine test: no free display for Xvfb" >&2
+    exit 1
+}
+
+# A fresh prefix whose registry asks for a virtual desktop before any program
+# runs in it, so that the game's window and its mode changes stay inside one X
+# window. No Mono or Gecko installers, no menu entries, no sound output.
+make_prefix() {
+    export WINEPREFIX=$tmp/prefix WINEDEBUG=-all HOME=$tmp/home
+    export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+    mkdir -p "$HOME"
+    local start=$SECONDS
+    timeout 120 wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /t REG_SZ /d Default /f >>"$tmp/wine.log" 2>&1
+    timeout 60 wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /t REG_SZ /d "$desktop" /f >>"$tmp/wine.log" 2>&1
+    timeout 60 wine reg add 'HKCU\Software\Wine\Drivers' /v Audio /t REG_SZ /d "" /f >>"$tmp/wine.log" 2>&1
+    timeout 60 wineserver -w
+    echo "   (wine prefix made in $((SECONDS - start)) s)"
+}
+
+# --- screen ----------------------------------------------------------------
+
+# Takes a screenshot of the whole X screen into $tmp/NNN-<name>.png, numbered in
+# the order taken (a file keeps the count: this runs in command substitutions);
+# prints its path.
+shot() {
+    local n file
+    n=$(($(cat "$tmp/shot-count" 2>/dev/null || echo 0) + 1))
+    echo "$n" >"$tmp/shot-count"
+    file=$tmp/$(printf '%03d' "$n")-$1.png
+    import -window root "$file"
+    echo "$file"
+}
+
+# Counts the pixels within tolerance of the colour "r g b" in the rectangle
+# x y w h of the game's screen in a screenshot (coordinates of the program's
+# screen; win_x and win_y give where it lies on the X screen).
+count_colour() {
+    local file=$1 rgb=$2 tol=$3 x=$4 y=$5 w=$6 h=$7
+    convert "$file" -crop "${w}x${h}+$((win_x + x))+$((win_y + y))" +repage -depth 8 txt:- |
+        awk -v rgb="$rgb" -v tol="$tol" '
+            BEGIN { split(rgb, t, " ") }
+            NR > 1 {
+                if (!match($0, /\([0-9]+,[0-9]+,[0-9]+/)) next
+                split(substr($0, RSTART + 1, RLENGTH - 1), c, ",")
+                d1 = c[1] - t[1]; d2 = c[2] - t[2]; d3 = c[3] - t[3]
+                if (d1 < 0) d1 = -d1; if (d2 < 0) d2 = -d2; if (d3 < 0) d3 = -d3
+                if (d1 <= tol && d2 <= tol && d3 <= tol) n++
+            }
+            END { print n + 0 }'
+}
+count_text_pixels() { count_colour "$1" "$text_rgb" "$tolerance" "$2" "$3" "$4" "$5"; }
+
+# True when at least the share pct of the rectangle is in text_color.
+mostly_text() {
+    local file=$1 x=$2 y=$3 w=$4 h=$5 pct=$6 n
+    n=$(count_text_pixels "$file" "$x" "$y" "$w" "$h")
+    [ $((n * 100)) -ge $((w * h * pct)) ]
+}
+
+# True when the outline x1..x2, y1..y2 is drawn in text_color (each of its four
+# sides at least 95 %).
+has_frame() {
+    local file=$1 x1=$2 y1=$3 x2=$4 y2=$5
+    local w=$((x2 - x1 + 1)) h=$((y2 - y1 + 1))
+    mostly_text "$file" "$x1" "$y1" "$w" 1 95 &&
+        mostly_text "$file" "$x1" "$y2" "$w" 1 95 &&
+        mostly_text "$file" "$x1" "$y1" 1 "$h" 95 &&
+        mostly_text "$file" "$x2" "$y1" 1 "$h" 95
+}
+
+# Text of at least min pixels in text_color inside the rectangle.
+has_text() {
+    local file=$1 x=$2 y=$3 w=$4 h=$5 min=$6
+    [ "$(count_text_pixels "$file" "$x" "$y" "$w" "$h")" -ge "$min" ]
+}
+
+# Screens, recognised by what the game draws in text_color.
+is_menu() {
+    # The frame x 93-543, y 40-92 and the title "TESSORA" at (100, 50) inside it:
+    # its top-left ink starts within a few pixels of (100, 50).
+    has_frame "$1" 93 40 543 92 &&
+        has_text "$1" 100 50 440 40 150 &&
+        ! has_text "$1" 94 41 6 50 3 && ! has_text "$1" 94 41 449 9 3
+}
+is_play_screen() {
+    # "Score:" at (20, 50); "Clear all lines(x)" / "powers left:0" at (20, 200/210).
+    has_text "$1" 20 50 150 40 60 && has_text "$1" 20 200 144 8 40 &&
+        has_text "$1" 20 210 112 8 30 && ! has_frame "$1" 93 40 543 92
+}
+is_name_entry() {
+    # "!NEW HIGH SCORE!" at (108, 50), "Enter your name:" at (20, 200), the caret
+    # after $2 typed characters (x = 150 + 8 each, y 198-208), nothing at y 210.
+    local caret=$((150 + 8 * $2))
+    has_text "$1" 108 50 400 40 100 && has_text "$1" 20 200 128 8 40 &&
+        mostly_text "$1" "$caret" 198 1 11 100 && ! has_text "$1" 20 210 112 8 5
+}
+is_game_over() {
+    # The frame x 140-490, y 40-92 around "!!!GAME OVER!!!" at (150, 50), and
+    # "Your score was:" at (50, 200).
+    has_frame "$1" 140 40 490 92 && has_text "$1" 150 50 330 40 100 &&
+        has_text "$1" 50 200 300 40 100 && ! has_frame "$1" 93 40 543 92
+}
+
+# Waits up to $2 seconds for the screen to satisfy check $1 (with its extra
+# arguments); prints the last screenshot's path; false on timeout.
+wait_for_screen() {
+    local check=$1 seconds=$2; shift 2
+    local deadline=$((SECONDS + seconds)) file
+    while :; do
+        file=$(shot "$check")
+        if "$check" "$file" "$@"; then
+            echo "$file"
+            return 0
+        fi
+        game_running || { echo "$file"; return 1; }
+        [ $SECONDS -ge $deadline ] && { echo "$file"; return 1; }
+        sleep 0.5
+    done
+}
+
+# --- input -------------------------------------------------------------------
+
+# A click at (x, y) of the program's screen: under wine the window takes keys
+# after it.
+click_at() {
+    xdotool mousemove $((win_x + $1)) $((win_y + $2)) click 1
+    sleep 0.3
+}
+
+# Holds each key for $hold seconds: for the keys that the program polls in
+# key[].
+press() { hold_keys "$hold" "$@"; }
+
+# Types keys that the program takes from its key queue: held only 0.1 s, as
+# Allegro repeats a key in the queue once it has been held for 250 ms.
+type_keys() { hold_keys 0.1 "$@"; }
+
+hold_keys() {
+    local seconds=$1 k
+    shift
+    for k in "$@"; do
+        xdotool keydown "$k"
+        sleep "$seconds"
+        xdotool keyup "$k"
+        sleep 0.2
+    done
+}
+
+game_running() { kill -0 "$game_pid" 2>/dev/null; }
+
+# Waits up to $1 seconds for a window named "tessora" whose client area is
+# $2 x $3 (Allegro first shows its window small and outside the screen, and
+# sizes it when it sets a mode). Sets win_x, win_y to the client area's
+# top-left corner on the X screen (inside wine's frame: borders alike on the
+# sides and the bottom, the caption on top) and frame_x, frame_y, frame_w,
+# frame_h to the whole window.
+find_window() {
+    local deadline=$((SECONDS + $1)) cw=$2 ch=$3 id info border
+    while :; do
+        for id in $(xdotool search --name '^tessora$' 2>/dev/null || true); do
+            info=$(xwininfo -id "$id" 2>/dev/null) || continue
+            frame_x=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")
+            frame_y=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")
+            frame_w=$(sed -n 's/.*Width: *//p' <<<"$info")
+            frame_h=$(sed -n 's/.*Height: *//p' <<<"$info")
+            border=$(((frame_w - cw) / 2))
+            if [ "$frame_x" -ge 0 ] && [ "$border" -ge 0 ] && [ "$border" -le 10 ] &&
+                [ $((frame_h - ch - border)) -ge 0 ] && [ $((frame_h - ch - border)) -le 40 ]; then
+                win_x=$((frame_x + border)) win_y=$((frame_y + frame_h - ch - border))
+                return 0
+            fi
+        done
+        game_running || return 1
+        [ $SECONDS -ge $deadline ] && return 1
+        sleep 0.2
+    done
+}
+
+# --- the run -----------------------------------------------------------------
+
+# A highs.dat as the game writes it on Windows (CR LF line ends), all of whose
+# scores are negative, so that a game with score 0 earns place 1.
+write_prepared_scores() {
+    printf 'p1\r\n-1\r\np2\r\n-2\r\np3\r\n-3\r\np4\r\n-4\r\np5\r\n-5\r\n' >"$1"
+}
+
+# The graphics-mode dialog (a 313x159 box centred in the 320x200 mode): its
+# driver list at (16, 28) of the box, entries 8 pixels apart.
+readonly list_x=19 list_y=50
+dialog_drawn() {
+    [ "$(count_colour "$1" "255 255 255" 0 160 25 1 1)" -eq 1 ]
+}
+# The list's highlight bar (dark) on entry $2.
+dialog_selects() {
+    local y=$((list_y + 8 * $2))
+    [ "$(count_colour "$1" "0 0 0" 60 $((list_x + 2)) "$y" 150 8)" -ge 600 ]
+}
+
+main() {
+    local start=$SECONDS file f
+    for f in wine wineserver Xvfb xdotool xwininfo import convert unzip; do need "$f"; done
+    [ -f "$zip" ] || { echo "wine test: $zip not found; run scripts/build-windows first" >&2; exit 1; }
+
+    rm -rf "$(dirname "$zip")/wine-test-failure"
+    tmp=$(mktemp -d /tmp/tessora-wine.XXXXXX)
+    mkdir -p "$tmp/game"
+    unzip -q "$zip" -d "$tmp/game"
+    for f in tessora.exe gamegfx.dat README.txt; do
+        [ -f "$tmp/game/$f" ] || fail "the zip holds $f"
+    done
+    pass "the zip holds tessora.exe, gamegfx.dat and README.txt"
+    write_prepared_scores "$tmp/game/highs.dat"
+
+    start_xvfb
+    make_prefix
+
+    # The game runs in the folder it was unpacked into, as after a double-click.
+    (cd "$tmp/game" && exec timeout "$wine_timeout" wine tessora.exe) >>"$tmp/wine.log" 2>&1 &
+    game_pid=$!
+
+    # 1. The graphics-mode dialog in a 320x200 window. The window is activated
+    #    by a click below the dialog's box (where the dialog ignores it) only
+    #    once it has that size: activating it earlier, before Allegro has set
+    #    the dialog's mode, has been seen to cost the keyboard later. Allegro
+    #    draws the dialog once its window is active. The pointer then rests on
+    #    the driver list (moved, not clicked: a click on the list just before a
+    #    key has also been seen to cost the keyboard), where Down moves the
+    #    selection and Return accepts it.
+    find_window 60 320 200 || fail "the game's window appears under wine with the dialog's 320x200 mode"
+    pass "the game's window \"tessora\" shows the dialog's 320x200 mode (window ${frame_w}x${frame_h} at $frame_x,$frame_y)"
+    local deadline=$((SECONDS + 30))
+    click_at 160 192
+    until file=$(shot dialog) && dialog_drawn "$file" && dialog_selects "$file" 0; do
+        [ $SECONDS -lt $deadline ] && game_running || fail "the graphics-mode dialog is drawn, \"Autodetect\" selected"
+        click_at 160 192
+    done
+    pass "the graphics-mode dialog is drawn, \"Autodetect\" selected"
+    xdotool mousemove $((win_x + 100)) $((win_y + list_y + 2))
+    sleep 0.5
+    type_keys Down Down
+    file=$(shot dialog-keys)
+    dialog_selects "$file" 2 || fail "Down Down in the dialog selects \"Auto windowed\""
+    pass "the dialog takes keys: Down Down selects \"Auto windowed\""
+    press Return
+
+    # 2. The menu in a 640x480 window.
+    find_window 30 640 480 || fail "Return accepts the dialog and the game's window grows to 640x480"
+    pass "the game runs in a 640x480 window (client area at $win_x,$win_y)"
+    file=$(wait_for_screen is_menu 30) || fail "the menu shows its frame (x 93-543, y 40-92) and title"
+    pass "the menu shows its frame (x 93-543, y 40-92) and the title inside it"
+
+    # 3. A game, started with 1 and ended with Esc.
+    click_at 320 470
+    press 1
+    file=$(wait_for_screen is_play_screen 15) || fail "1 starts a game (score and power texts shown)"
+    pass "1 starts a game: score and power texts where the play screen has them"
+    click_at 320 470
+    press Escape
+
+    # 4. After the fade, the name entry: score 0 beats the prepared -1.
+    file=$(wait_for_screen is_name_entry 20 0) || fail "Esc ends the game and the name entry opens for score 0"
+    pass "Esc ends the game; the name entry opens for the qualifying score 0"
+    click_at 320 470
+    # shellcheck disable=SC2046  # one key per character
+    type_keys $(sed 's/./& /g' <<<"$name_typed")
+    file=$(wait_for_screen is_name_entry 10 ${#name_typed}) ||
+        fail "the typed name \"$name_typed\" shows (caret after ${#name_typed} characters)"
+    has_text "$file" 150 200 $((8 * ${#name_typed})) 8 30 ||
+        fail "the typed name \"$name_typed\" is drawn at (150, 200)"
+    pass "the typed name \"$name_typed\" is drawn at (150, 200) with the caret after it"
+    press Return
+
+    # 5. highs.dat rewritten with the new entry at place 1, CR LF line ends.
+    file=$(wait_for_screen is_game_over 15) || fail "Enter stores the name and the game-over screen shows"
+    pass "the game-over screen shows its frame (x 140-490, y 40-92), title and score text"
+    local expected
+    expected=$(printf '%s\r\n0\r\np1\r\n-1\r\np2\r\n-2\r\np3\r\n-3\r\np4\r\n-4\r\n' "$name_typed" | od -c)
+    [ "$(od -c <"$tmp/game/highs.dat")" = "$expected" ] ||
+        fail "highs.dat holds $name_typed/0 at place 1 and the old places 1-4 below it: $(od -c <"$tmp/game/highs.dat" | head -5)"
+    [ ! -e "$tmp/game/highs.dat.tmp" ] || fail "no temporary file is left beside highs.dat"
+    pass "highs.dat was replaced: $name_typed 0 at place 1, the old places 1-4 below, CR LF line ends"
+
+    # 6. N back to the menu, 4 to quit with exit status 0.
+    click_at 320 470
+    press n
+    file=$(wait_for_screen is_menu 15) || fail "N returns to the menu"
+    pass "N returns to the menu"
+    click_at 320 470
+    press 4
+    local status=0
+    deadline=$((SECONDS + 30))
+    while game_running && [ $SECONDS -lt $deadline ]; do sleep 0.5; done
+    game_running && fail "4 ends the program within 30 s"
+    wait "$game_pid" || status=$?
+    game_pid=
+    [ "$status" -eq 0 ] || fail "the program exits with status 0 (got $status)"
+    pass "4 ends the program with exit status 0"
+
+    echo "   (wine test took $((SECONDS - start)) s)"
+    finish
+}
+
+main "$@"
