@@ -16,8 +16,9 @@ if(tessora_windows_package_done)
   return()
 endif()
 if(NOT TARGET tessora)
-  cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR}
-    CALL include ${CMAKE_CURRENT_LIST_FILE})
+  # EVAL fixes the file's path now; a deferred call reads its variables late.
+  cmake_language(EVAL CODE
+    "cmake_language(DEFER DIRECTORY [[${CMAKE_SOURCE_DIR}]] CALL include [[${CMAKE_CURRENT_LIST_FILE}]])")
   return()
 endif()
 set_property(GLOBAL PROPERTY TESSORA_WINDOWS_PACKAGE TRUE)
