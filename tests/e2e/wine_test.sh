@@ -5,9 +5,10 @@
 #   qualifying score -> highs.dat written -> game-over screen -> N -> menu -> 4,
 # checking the screen at each step and the exit status at the end.
 #
-#   tests/e2e/wine_test.sh [tessora-win64.zip]
+#   tests/e2e/wine_test.sh [tessora-win64.zip [tessora.ico]]
 #
-# The zip defaults to the one scripts/build-windows makes. Exits 0 when every
+# The zip defaults to the one scripts/build-windows makes, the icon (to find in
+# the window's caption) to the one its cross build compiled into the program. Exits 0 when every
 # check passed. On failure the screenshots and wine's output are kept in
 # wine-test-failure/ beside the zip.
 #
@@ -23,6 +24,8 @@ set -euo pipefail
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 zip=${1:-${TESSORA_WINDOWS_BUILD:-$repo/build-windows}/tessora-win64.zip}
 zip=$(realpath "$zip")
+# The icon that went into tessora.exe as its ALLEGRO_ICON resource.
+icon=${2:-$(dirname "$zip")/cross/assets/tessora.ico}
 
 # text_color (12, 31, 117) as it comes back from a 16-bit screen, with room for
 # the rounding of 5- and 6-bit channels.
@@ -303,10 +306,30 @@ dialog_selects() {
     [ "$(count_colour "$1" "0 0 0" 60 $((list_x + 2)) "$y" 150 8)" -ge 600 ]
 }
 
+# True when wine draws the program's icon in the caption of its framed window:
+# a 16x16 block near the frame's top-left corner equals the icon, laid over the
+# caption's colour, within a few pixels.
+has_icon() {
+    local file=$1 caption best=256 dx dy n
+    caption=$(convert "$file" -crop "1x1+$((frame_x + frame_w - 80))+$((frame_y + 4))" -depth 8 \
+        -format '%[pixel:p{0,0}]' info:)
+    convert "$icon" -background "$caption" -flatten "$tmp/icon.png"
+    for dx in 2 3 4 5 6 7 8; do
+        for dy in 2 3 4 5 6; do
+            convert "$file" -crop "16x16+$((frame_x + dx))+$((frame_y + dy))" +repage "$tmp/caption.png"
+            n=$(compare -metric AE -fuzz 8% "$tmp/caption.png" "$tmp/icon.png" null: 2>&1 || true)
+            n=${n%% *}
+            [ "${n%.*}" -lt "$best" ] && best=${n%.*}
+        done
+    done
+    [ "$best" -le 8 ]
+}
+
 main() {
     local start=$SECONDS file f
-    for f in wine wineserver Xvfb xdotool xwininfo import convert unzip; do need "$f"; done
+    for f in wine wineserver Xvfb xdotool xwininfo import convert compare unzip; do need "$f"; done
     [ -f "$zip" ] || { echo "wine test: $zip not found; run scripts/build-windows first" >&2; exit 1; }
+    [ -f "$icon" ] || { echo "wine test: $icon not found; run scripts/build-windows first" >&2; exit 1; }
 
     rm -rf "$(dirname "$zip")/wine-test-failure"
     tmp=$(mktemp -d /tmp/tessora-wine.XXXXXX)
@@ -342,6 +365,8 @@ main() {
         click_at 160 192
     done
     pass "the graphics-mode dialog is drawn, \"Autodetect\" selected"
+    has_icon "$file" || fail "the window's caption shows the program's icon ($icon)"
+    pass "the window's caption shows the program's icon (the ALLEGRO_ICON resource)"
     xdotool mousemove $((win_x + 100)) $((win_y + list_y + 2))
     sleep 0.5
     type_keys Down Down
