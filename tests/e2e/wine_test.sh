@@ -8,17 +8,17 @@
 #   tests/e2e/wine_test.sh [tessora-win64.zip [tessora.ico]]
 #
 # The zip defaults to the one scripts/build-windows makes, the icon (to find in
-# the window's caption) to the one its cross build compiled into the program. Exits 0 when every
-# check passed. On failure the screenshots and wine's output are kept in
-# wine-test-failure/ beside the zip.
+# the window's caption) to the one its cross build compiled into the program.
+# Exits 0 when every check passed. On failure the screenshots and wine's output
+# are kept in wine-test-failure/ beside the zip.
 #
 # Under wine the program's window takes keys only after a click into it, and keys
 # are held about 0.3 s so that a loop polling key[] sees them. xdotool windowfocus
 # is not used: without a window manager it has been seen to hang Allegro's
 # shutdown under wine. The dialog is accepted with "Auto windowed": under wine
 # the full-screen DirectDraw driver that "Autodetect" picks loses its keyboard
-# after the switch in about three runs of four (DirectInput is not acquired
-# again), whatever the timing of the clicks; in a window the run is reliable.
+# after the switch in one run of two or more, whatever the timing of the clicks;
+# in a window the run is reliable.
 set -euo pipefail
 
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
@@ -125,6 +125,18 @@ make_prefix() {
     timeout 60 wine reg add 'HKCU\Software\Wine\Drivers' /v Audio /t REG_SZ /d "" /f >>"$tmp/wine.log" 2>&1
     timeout 60 wineserver -w
     echo "   (wine prefix made in $((SECONDS - start)) s)"
+}
+
+# Brings the virtual desktop up before the game starts: a program whose first
+# window is created while wine is still starting the desktop has been seen to
+# fail there (allegro_init() then finds no window). wineserver -k ends it.
+start_desktop() {
+    (wine explorer /desktop=Default,"$desktop" >>"$tmp/wine.log" 2>&1 &)
+    local deadline=$((SECONDS + 30))
+    until xdotool search --name '^Default - Wine desktop$' >/dev/null 2>&1; do
+        [ $SECONDS -lt $deadline ] || { echo "wine test: wine's desktop did not come up" >&2; exit 1; }
+        sleep 0.2
+    done
 }
 
 # --- screen ----------------------------------------------------------------
@@ -343,6 +355,7 @@ main() {
 
     start_xvfb
     make_prefix
+    start_desktop
 
     # The game runs in the folder it was unpacked into, as after a double-click.
     (cd "$tmp/game" && exec timeout "$wine_timeout" wine tessora.exe) >>"$tmp/wine.log" 2>&1 &
