@@ -189,14 +189,17 @@ e2e_extract_references() {
 
 # -------------------------------------------------------------------------- the game
 
-# Starts the game in the working folder with its sound going into OUT.raw. A subshell,
-# left out of the job table, waits for it and writes its exit status into a file.
-e2e_start_game() {
+# Starts a command in a folder as the game under test: its output goes to game.out and
+# game.err, and a subshell, left out of the job table, waits for it and writes its exit
+# status into game.status.
+#   e2e_start_command FOLDER COMMAND [ARGS...]
+e2e_start_command() {
+  local folder=$1
+  shift
   rm -f "$E2E_DIR/game.pid" "$E2E_DIR/game.status"
   (
-    cd "$E2E_WORK"
-    HOME="$E2E_DIR/home" ALSA_CONFIG_PATH="$E2E_DIR/asound.conf" "$E2E_BIN" \
-      >"$E2E_DIR/game.out" 2>"$E2E_DIR/game.err" &
+    cd "$folder"
+    "$@" >"$E2E_DIR/game.out" 2>"$E2E_DIR/game.err" &
     echo $! >"$E2E_DIR/game.pid"
     status=0
     wait $! || status=$?
@@ -206,6 +209,11 @@ e2e_start_game() {
   local i
   for i in $(seq 100); do [[ -s $E2E_DIR/game.pid ]] && break; sleep 0.02; done
   E2E_GAME_PID=$(cat "$E2E_DIR/game.pid")
+}
+
+# Starts the game in the working folder with its sound going into OUT.raw.
+e2e_start_game() {
+  e2e_start_command "$E2E_WORK" env HOME="$E2E_DIR/home" ALSA_CONFIG_PATH="$E2E_DIR/asound.conf" "$E2E_BIN"
   e2e_log "game started, process $E2E_GAME_PID"
 }
 

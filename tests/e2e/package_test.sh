@@ -219,26 +219,14 @@ done
 
 # start_installed GAME_HOME [XDG_DATA_HOME]: starts 'tessora' as a desktop would, with a
 # clean environment, from the root folder; without the second argument XDG_DATA_HOME is
-# unset. Uses the lib's files for the process and its exit status, so that
-# e2e_accept_dialog, e2e_wait_exit and the cleanup know the game.
+# unset. Started through the lib, so that e2e_accept_dialog, e2e_wait_exit and the cleanup
+# know the game.
 start_installed() {
   local game_home=$1 xdg=("${@:2:1}")
   local environment=(PATH="$debian_path" HOME="$game_home" DISPLAY="$DISPLAY"
     ALSA_CONFIG_PATH="$E2E_DIR/asound.conf")
   if ((${#xdg[@]})); then environment+=(XDG_DATA_HOME="${xdg[0]}"); fi
-  rm -f "$E2E_DIR/game.pid" "$E2E_DIR/game.status"
-  (
-    cd /
-    env -i "${environment[@]}" tessora >"$E2E_DIR/game.out" 2>"$E2E_DIR/game.err" &
-    echo $! >"$E2E_DIR/game.pid"
-    status=0
-    wait $! || status=$?
-    echo "$status" >"$E2E_DIR/game.status"
-  ) &
-  disown
-  local i
-  for i in $(seq 100); do [[ -s $E2E_DIR/game.pid ]] && break; sleep 0.02; done
-  E2E_GAME_PID=$(cat "$E2E_DIR/game.pid")
+  e2e_start_command / env -i "${environment[@]}" tessora
   e2e_log "started 'tessora' with HOME=$game_home${xdg:+ XDG_DATA_HOME=${xdg[0]}}, process $E2E_GAME_PID"
 }
 
