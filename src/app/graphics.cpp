@@ -23,18 +23,21 @@ int fail(const char *message, const std::string &detail) {
 
 // Loads and checks gamegfx.dat; on failure returns a sentence about what went wrong
 // (allegro_error would still hold whatever an earlier call left there). The loader
-// trusts the file, so a damaged one is caught before it is loaded.
+// trusts the file, so before the first load a damaged one is caught by its seal or by
+// a probe load; loading the same file again after the mode needs the kinds checked only.
 std::string load_checked_datafile(bool first_load) {
-  if (!exists(datafile_name)) return "There is no gamegfx.dat in the working directory.";
   bool sealed = false;
-  std::string problem = check_seal(datafile_name, sealed);
-  if (problem.empty() && first_load) problem = probe_load(datafile_name);
-  if (!problem.empty()) return problem;
+  if (first_load) {
+    if (!exists(datafile_name)) return "There is no gamegfx.dat in the working directory.";
+    std::string problem = check_seal(datafile_name, sealed);
+    if (problem.empty()) problem = probe_load(datafile_name);
+    if (!problem.empty()) return problem;
+  }
   resources = load_datafile(datafile_name);
   if (!resources) return "gamegfx.dat is not a datafile this program can read.";
-  problem = check_datafile(resources);
+  const std::string problem = check_datafile(resources);
   if (!problem.empty()) return "gamegfx.dat is damaged. " + problem;
-  if (!sealed && marked_as_sealed(resources)) return "gamegfx.dat is damaged: it has been cut short.";
+  if (first_load && !sealed && marked_as_sealed(resources)) return "gamegfx.dat is damaged: it has been cut short.";
   return std::string();
 }
 

@@ -5,18 +5,15 @@
 # crash or a hang. Also: no display at all, and command-line arguments that change
 # nothing.
 #   bad_datafile_test.sh TESSORA_BINARY GAMEGFX_DAT
-set -u
-game=$(readlink -f "$1")
-good=$(readlink -f "$2")
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+e2e_init "$@"
+# Each case below looks at the exit status itself and the table goes on after a failure.
+set +e
+trap - ERR
+game=$E2E_BIN
+good=$E2E_DAT
 sources=$(dirname "$good")/assets/gamegfx   # the generator's files, packed by dat
-
-work=$(mktemp -d /tmp/tessora-baddat.XXXXXX)
-xvfb_pid=
-cleanup() {
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
+work=$E2E_DIR
 
 # allegro_message shows its text with xmessage on X11: a stand-in records the text and
 # answers OK, so no window waits for a click.
@@ -28,14 +25,6 @@ printf '%s\n' "$last" >> "$XMESSAGE_LOG"
 exit 101
 XM
 chmod +x "$work/bin/xmessage"
-
-display=
-for n in $(seq 120 199); do
-  if [ ! -e /tmp/.X11-unix/X$n ] && [ ! -e /tmp/.X$n-lock ]; then display=:$n; break; fi
-done
-Xvfb "$display" -screen 0 640x480x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 50); do [ -e /tmp/.X11-unix/X${display#:} ] && break; sleep 0.1; done
 
 passed=0
 failed=0
@@ -49,7 +38,7 @@ run() {
   rm -rf "$dir" && mkdir -p "$dir"
   [ -e "$work/case.dat" ] && cp "$work/case.dat" "$dir/gamegfx.dat"
   local status
-  (cd "$dir" && XMESSAGE_LOG="$dir/message" PATH="$work/bin:$PATH" DISPLAY=$display \
+  (cd "$dir" && XMESSAGE_LOG="$dir/message" PATH="$work/bin:$PATH" \
      timeout 30 "$game" "$@" >"$dir/output" 2>&1)
   status=$?
   local message

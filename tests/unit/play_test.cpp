@@ -18,27 +18,19 @@ class PlayTest : public GameFixture {
     game->start_new_game();
   }
 
-  // Runs updates and returns the updates (1-based) in which the piece moved down.
-  std::vector<int> falls_in(int updates) {
-    std::vector<int> falls;
+  // Runs updates and returns the updates (1-based) in which the value changed.
+  std::vector<int> updates_changing(int updates, const int32_t &value) {
+    std::vector<int> changed;
     for (int u = 1; u <= updates; ++u) {
-      const int y = game->piece->ys[0];
+      const int32_t before = value;
       update();
-      if (game->piece->ys[0] != y) falls.push_back(u);
+      if (value != before) changed.push_back(u);
     }
-    return falls;
+    return changed;
   }
-
-  // Runs updates and returns the updates in which the pivot's column changed.
-  std::vector<int> moves_in(int updates) {
-    std::vector<int> moves;
-    for (int u = 1; u <= updates; ++u) {
-      const int x = game->piece->xs[0];
-      update();
-      if (game->piece->xs[0] != x) moves.push_back(u);
-    }
-    return moves;
-  }
+  // The updates in which the piece moved down, and in which its column changed.
+  std::vector<int> falls_in(int updates) { return updates_changing(updates, game->piece->ys[0]); }
+  std::vector<int> moves_in(int updates) { return updates_changing(updates, game->piece->xs[0]); }
 };
 
 TEST_F(PlayTest, RandomIntSpreadsTheGeneratorsRangeEvenly) {
