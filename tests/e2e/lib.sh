@@ -116,29 +116,25 @@ e2e_cleanup() {
   exit "$status"
 }
 
-# A display number that neither a lock file nor a socket claims; Xvfb is started on it,
-# and on the next free one if another server took it in the meantime.
+# Xvfb picks a free display itself (-displayfd): it takes the first number whose
+# sockets it can create, the abstract ones included, and writes it once it accepts
+# connections. A check of lock files or socket files alone is not enough: inside a
+# chroot /tmp is the root's own, while the abstract sockets are shared with the machine.
 e2e_start_xvfb() {
-  local n i
-  for n in $(seq 90 250); do
-    [[ -e /tmp/.X$n-lock || -e /tmp/.X11-unix/X$n ]] && continue
-    Xvfb ":$n" -screen 0 640x480x24 -nolisten tcp >"$E2E_DIR/xvfb.log" 2>&1 &
-    E2E_XVFB_PID=$!
-    for i in $(seq 100); do
-      kill -0 "$E2E_XVFB_PID" 2>/dev/null || break
-      if [[ -e /tmp/.X$n-lock ]] && [[ $(tr -d ' \n' </tmp/.X$n-lock) == "$E2E_XVFB_PID" ]] &&
-        DISPLAY=":$n" xwininfo -root >/dev/null 2>&1; then
-        export DISPLAY=":$n"
-        e2e_log "Xvfb runs on display $DISPLAY"
-        return 0
-      fi
-      sleep 0.05
-    done
-    kill "$E2E_XVFB_PID" 2>/dev/null || true
-    wait "$E2E_XVFB_PID" 2>/dev/null || true
-    E2E_XVFB_PID=""
+  local i n=""
+  Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$E2E_DIR/xvfb.display" >"$E2E_DIR/xvfb.log" 2>&1 &
+  E2E_XVFB_PID=$!
+  for i in $(seq 600); do
+    kill -0 "$E2E_XVFB_PID" 2>/dev/null || break
+    n=$(cat "$E2E_DIR/xvfb.display")
+    if [[ $n =~ ^[0-9]+$ ]] && DISPLAY=":$n" xwininfo -root >/dev/null 2>&1; then
+      export DISPLAY=":$n"
+      e2e_log "Xvfb runs on display $DISPLAY"
+      return 0
+    fi
+    sleep 0.05
   done
-  e2e_fail "could not start Xvfb on any display from :90 to :250 (see $E2E_DIR/xvfb.log)"
+  e2e_fail "Xvfb did not start within 30 s (see $E2E_DIR/xvfb.log)"
 }
 
 # Allegro plays through ALSA's default device; this makes it a file in the test folder.

@@ -90,25 +90,22 @@ need() {
 
 # --- display and wine ------------------------------------------------------
 
+# Xvfb picks a free display itself and writes its number once it accepts connections
+# (a free lock file is no proof: inside a chroot the abstract sockets are the machine's).
 start_xvfb() {
-    local n
-    for n in $(seq 90 140); do
-        [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-        Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >"$tmp/xvfb.log" 2>&1 &
-        xvfb_pid=$!
-        local i
-        for i in $(seq 50); do
-            if DISPLAY=":$n" xdotool getdisplaygeometry >/dev/null 2>&1; then
-                export DISPLAY=":$n"
-                return
-            fi
-            kill -0 "$xvfb_pid" 2>/dev/null || break   # the number was taken meanwhile
-            sleep 0.1
-        done
-        kill "$xvfb_pid" 2>/dev/null || true
-        xvfb_pid=
+    local i n
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$tmp/xvfb.display" >"$tmp/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    for i in $(seq 300); do
+        kill -0 "$xvfb_pid" 2>/dev/null || break
+        n=$(cat "$tmp/xvfb.display")
+        if [[ $n =~ ^[0-9]+$ ]] && DISPLAY=":$n" xdotool getdisplaygeometry >/dev/null 2>&1; then
+            export DISPLAY=":$n"
+            return
+        fi
+        sleep 0.1
     done
-    echo "wine test: no free display for Xvfb" >&2
+    echo "wine test: Xvfb did not start within 30 s (see $tmp/xvfb.log)" >&2
     exit 1
 }
 
