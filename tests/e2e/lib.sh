@@ -120,9 +120,11 @@ e2e_cleanup() {
 # sockets it can create, the abstract ones included, and writes it once it accepts
 # connections. A check of lock files or socket files alone is not enough: inside a
 # chroot /tmp is the root's own, while the abstract sockets are shared with the machine.
+# -noreset keeps the server as it is when its last client goes: a server that resets
+# refuses the clients that connect in the meantime ("Can't open display").
 e2e_start_xvfb() {
   local i n=""
-  Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$E2E_DIR/xvfb.display" >"$E2E_DIR/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp -noreset 3>"$E2E_DIR/xvfb.display" >"$E2E_DIR/xvfb.log" 2>&1 &
   E2E_XVFB_PID=$!
   for i in $(seq 600); do
     kill -0 "$E2E_XVFB_PID" 2>/dev/null || break
