@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <vector>
 
 #include "app/graphics.h"
@@ -18,13 +19,82 @@ bool is_missing(const char *path) {
   return std::filesystem::status(path, error).type() == std::filesystem::file_type::not_found;
 }
 
-// Reads one line into the slot, unless an earlier read has already met the end of the
-// file (the slot then keeps what it holds). A line ends at LF, which is consumed; a CR
-// right before the LF belongs to the line end.
-void read_line(std::istream &in, std::string &slot) {
-  if (!in.good()) return;
-  std::getline(in, slot);
-  if (!in.eof() && !slot.empty() && slot.back() == '\r') slot.pop_back();
+// The lines of a file by the table's rules, read through a buffer of its own so that a
+// line of any length costs only the time to pass over it. A line ends at LF, which is
+// consumed; a CR right before the LF belongs to the line end. Of a longer line only the
+// first max_line_length characters are kept; the rest is passed over, so the lines after
+// it are still the ones that follow it.
+class LineReader {
+ public:
+  explicit LineReader(FILE *file) : file_(file) {}
+
+  // Reads one line into the slot, unless an earlier read has already met the end of the
+  // file (the slot then keeps what it holds).
+  void read_line(std::string &slot) {
+    if (at_end_) return;
+    slot.clear();
+    bool cut = false;  // characters beyond the bound were passed over
+    for (;;) {
+      if (next_ == end_ && !fill()) break;
+      const char *start = buffer_ + next_;
+      const char *line_feed =
+          static_cast<const char *>(std::memchr(start, '\n', end_ - next_));
+      const size_t count = line_feed ? static_cast<size_t>(line_feed - start) : end_ - next_;
+      // One character beyond the bound is kept for now, so that a CR there can still be
+      // told from a character of the line.
+      const size_t keep = HighScoreTable::max_line_length + 1;
+      const size_t room = keep - std::min(slot.size(), keep);
+      slot.append(start, std::min(count, room));
+      if (count > room) cut = true;
+      next_ += count;
+      if (line_feed) {
+        ++next_;
+        if (!cut && !slot.empty() && slot.back() == '\r') slot.pop_back();
+        break;
+      }
+    }
+    if (slot.size() > HighScoreTable::max_line_length) slot.resize(HighScoreTable::max_line_length);
+  }
+
+  bool at_end() const { return at_end_; }
+  bool failed() const { return failed_; }
+
+ private:
+  // False at the end of the file or on a read error; either one is meeting the end.
+  bool fill() {
+    next_ = 0;
+    end_ = std::fread(buffer_, 1, sizeof buffer_, file_);
+    if (end_ > 0) return true;
+    at_end_ = true;
+    failed_ = std::ferror(file_) != 0;
+    return false;
+  }
+
+  FILE *file_;
+  char buffer_[64 * 1024];
+  size_t next_ = 0;
+  size_t end_ = 0;
+  bool at_end_ = false;
+  bool failed_ = false;
+};
+
+// The start of the text that reaches into the screen when drawn from x with the font:
+// the rest could not show, and drawing it would only cost time (and, for a text of many
+// megabytes, overflow the positions of the glyphs). The characters are taken as Allegro
+// takes them when it draws.
+std::string visible_part(FONT *font, const std::string &text, int x) {
+  constexpr int screen_width = 640;
+  const char *start = text.c_str();  // a NUL byte ends the text for Allegro too
+  const char *p = start;
+  std::string glyph;
+  while (x < screen_width) {
+    const char *next = p;
+    if (ugetxc(&next) == 0) break;
+    glyph.assign(p, next);  // decoded again from the same bytes: the same character
+    x += std::max(1, text_length(font, glyph.c_str()));
+    p = next;
+  }
+  return std::string(start, p);
 }
 
 }  // namespace
@@ -39,26 +109,29 @@ HighScoreTable::HighScoreTable() = default;
 
 int HighScoreTable::load() {
   // Binary, so that the line-end rule is the same everywhere and no byte has a meaning
-  // of its own (text mode on Windows would end the file at a ^Z).
-  std::ifstream in(file_name, std::ios::binary);
-  if (!in.is_open()) {
-    file_state = is_missing(file_name) ? FileState::missing : FileState::unreadable;
+  // of its own (text mode on Windows would end the file at a ^Z). Only a regular file:
+  // a FIFO, a device or a directory counts as a file that cannot be read.
+  bool missing = false;
+  FILE *file = open_regular_file(file_name, missing);
+  if (!file) {
+    file_state = missing ? FileState::missing : FileState::unreadable;
     return 1;
   }
 
-  // Read into a copy, so that a read error (a directory, a failing disk) leaves the
-  // slots as they were.
+  // Read into a copy, so that a read error (a failing disk) leaves the slots as they were.
   std::string read_names[slot_count];
   std::string read_scores[slot_count];
   std::copy(std::begin(names), std::end(names), read_names);
   std::copy(std::begin(scores), std::end(scores), read_scores);
 
   // The end of the file is tested only before each pair.
-  for (int k = 0; in.good() && k < slot_count; ++k) {
-    read_line(in, read_names[k]);
-    read_line(in, read_scores[k]);
+  LineReader in(file);
+  for (int k = 0; !in.at_end() && k < slot_count; ++k) {
+    in.read_line(read_names[k]);
+    in.read_line(read_scores[k]);
   }
-  if (in.bad()) {
+  std::fclose(file);
+  if (in.failed()) {
     file_state = FileState::unreadable;
     return 1;
   }
@@ -78,17 +151,26 @@ bool HighScoreTable::qualifies(int score) {
 }
 
 void HighScoreTable::insert(int score, std::string name) {
+  // From the reading of the file to its replacement no other game saves: the entry goes
+  // into the table as the file holds it now, whatever other games stored since the
+  // last look.
+  const ReplaceLock lock(file_name);
   load();
   // The first entry it beats, from the top; among equal scores the new one goes below.
   for (int i = 0; i < place_count; ++i) {
     if (score > score_value(scores[i])) {
-      insert_at(i, score, name);
+      store_at(i, score, name);
       return;
     }
   }
 }
 
 void HighScoreTable::insert_at(int place, int score, const std::string &name) {
+  const ReplaceLock lock(file_name);
+  store_at(place, score, name);
+}
+
+void HighScoreTable::store_at(int place, int score, const std::string &name) {
   if (place < 0 || place >= place_count) return;
   const std::string entry = name;  // name may be one of the slots moved below
 
@@ -119,8 +201,8 @@ int HighScoreTable::draw(FONT *font) {
     const int y = 150 + 50 * i;
     textprintf_ex(back_buffer, font, 20, y, text_color, -1, "%d:", i + 1);
     // Names and scores are plain text, never a format.
-    textout_ex(back_buffer, font, names[i].c_str(), 80, y, text_color, -1);
-    textout_ex(back_buffer, font, scores[i].c_str(), 305, y, text_color, -1);
+    textout_ex(back_buffer, font, visible_part(font, names[i], 80).c_str(), 80, y, text_color, -1);
+    textout_ex(back_buffer, font, visible_part(font, scores[i], 305).c_str(), 305, y, text_color, -1);
   }
   return 0;
 }

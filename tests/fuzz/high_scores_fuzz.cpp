@@ -15,6 +15,7 @@
 
 #include "app/graphics.h"
 #include "scores/high_score_table.h"
+#include "scores/safe_file.h"
 
 namespace {
 
@@ -155,7 +156,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     check(table.names[i] == names[i], "names after insert");
     check(table.scores[i] == scores[i], "scores after insert");
   }
-  check(!std::filesystem::exists("highs.dat.tmp"), "no temporary file left");
+  for (const auto &entry : std::filesystem::directory_iterator(".")) {
+    check(!is_temporary_name(entry.path().filename().string(), "highs.dat"),
+          "no temporary file left");
+  }
 
   clear_bitmap(back_buffer);
   check(table.draw(font) == 0, "draw of a readable file");

@@ -31,6 +31,18 @@ void write_file(const std::string &bytes, const char *path = highs) {
   ASSERT_TRUE(out.good()) << path;
 }
 
+// The temporary files of highs.dat that a save left in the folder.
+std::vector<std::string> temporaries(const fs::path &folder = ".") {
+  std::vector<std::string> found;
+  for (const fs::directory_entry &entry : fs::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (is_temporary_name(name, "highs.dat")) found.push_back(name);
+  }
+  return found;
+}
+
+const std::vector<std::string> none;
+
 // At most 1 MiB: a faulty writer could leave a link to an endless device in its place.
 std::string read_file(const char *path = highs) {
   std::ifstream in(path, std::ios::binary);
@@ -289,12 +301,16 @@ void PrintTo(const InsertCase &c, std::ostream *os) { *os << c.label; }
 
 // Counts the steps of a write; used to tell whether the file was written at all.
 int create_calls = 0;
-FILE *counting_create(const char *path) {
+FILE *counting_create(const char *path, int mode) {
   ++create_calls;
-  return stdio_file_ops.create(path);
+  return stdio_file_ops.create(path, mode);
 }
-const FileOps counting_ops = {counting_create, stdio_file_ops.write_line, stdio_file_ops.flush,
-                              stdio_file_ops.close, stdio_file_ops.rename, stdio_file_ops.remove};
+FileOps with_create(FILE *(*create)(const char *, int)) {
+  FileOps ops = stdio_file_ops;
+  ops.create = create;
+  return ops;
+}
+const FileOps counting_ops = with_create(counting_create);
 
 class HighScoreInsertTest : public HighScoreDirTest, public testing::WithParamInterface<InsertCase> {};
 
@@ -331,7 +347,7 @@ TEST_P(HighScoreInsertTest, PlacesTheEntryAndRewritesTheFile) {
     EXPECT_EQ(table.names[5], "");
     EXPECT_EQ(table.scores[5], "");
   }
-  EXPECT_FALSE(fs::exists(highs_tmp));
+  EXPECT_EQ(temporaries(), none);
 }
 
 INSTANTIATE_TEST_SUITE_P(HighScoreFiles, HighScoreInsertTest, testing::ValuesIn(insert_cases));
@@ -432,7 +448,7 @@ TEST_F(HighScoreDirTest, UnreadableFileIsNeverOverwritten) {
 
   EXPECT_TRUE(fs::is_directory(highs));
   EXPECT_EQ(read_file("highs.dat/inside"), "keep");
-  EXPECT_FALSE(fs::exists(highs_tmp));
+  EXPECT_EQ(temporaries(), none);
   EXPECT_EQ(table.names[0], "X");
   EXPECT_EQ(table.scores[0], "5");
   EXPECT_EQ(table.names[1], "Y");
@@ -450,22 +466,38 @@ TEST_F(HighScoreDirTest, FileThatCannotBeOpenedIsNeverOverwritten) {
   table.insert(5, "X");
   EXPECT_TRUE(fs::is_symlink(highs));
   EXPECT_EQ(fs::read_symlink(highs), highs);
-  EXPECT_FALSE(fs::exists(highs_tmp));
+  EXPECT_EQ(temporaries(), none);
   EXPECT_EQ(table.names[0], "X");
 }
 
 // ---------------------------------------------------------------------------------
 // A write that fails at any step leaves highs.dat as it was and no temporary file.
 
-enum Step { no_step = 0, create_step = 1, first_line_step = 2, flush_step = 12, close_step, rename_step };
-const int step_count = rename_step;
+enum Step {
+  no_step = 0,
+  create_step = 1,
+  attributes_step = 2,
+  first_line_step = 3,
+  flush_step = 13,
+  close_step,
+  rename_step,
+  folder_sync_step,
+};
+const int step_count = folder_sync_step;
 
 int fail_at = no_step;
 int steps_taken = 0;
 
 bool fails_now() { return ++steps_taken == fail_at; }
 
-FILE *faulty_create(const char *path) { return fails_now() ? nullptr : stdio_file_ops.create(path); }
+FILE *faulty_create(const char *path, int mode) {
+  if (!fails_now()) return stdio_file_ops.create(path, mode);
+  errno = EIO;
+  return nullptr;
+}
+bool faulty_copy_attributes(FILE *file, const char *original) {
+  return !fails_now() && stdio_file_ops.copy_attributes(file, original);
+}
 bool faulty_write_line(FILE *file, const std::string &line) {
   if (!fails_now()) return stdio_file_ops.write_line(file, line);
   // Half the line reaches the file before the failure.
@@ -480,8 +512,13 @@ bool faulty_close(FILE *file) {
 bool faulty_rename(const char *from, const char *to) {
   return !fails_now() && stdio_file_ops.rename(from, to);
 }
-const FileOps faulty_ops = {faulty_create, faulty_write_line, faulty_flush,
-                            faulty_close,  faulty_rename,     stdio_file_ops.remove};
+bool faulty_sync_folder(const char *folder) {
+  return !fails_now() && stdio_file_ops.sync_folder(folder);
+}
+const FileOps faulty_ops = {faulty_create, faulty_copy_attributes, faulty_write_line,
+                            faulty_flush,  faulty_close,           faulty_rename,
+                            stdio_file_ops.remove, faulty_sync_folder,
+                            stdio_file_ops.open_in_place, stdio_file_ops.truncate};
 
 const std::string original_file = file_of(file_names, sorted);
 
@@ -497,16 +534,18 @@ TEST_P(HighScoreWriteFailureTest, LeavesTheFileAsItWas) {
 
   EXPECT_GE(steps_taken, fail_at) << "the failing step was reached";
   EXPECT_EQ(read_file(), original_file);
-  EXPECT_FALSE(fs::exists(highs_tmp));
+  EXPECT_EQ(temporaries(), none);
   EXPECT_EQ(table.names[0], "NEW") << "the entry lives on in memory";
   EXPECT_EQ(table.scores[0], "1000");
   EXPECT_EQ(table.names[1], "A");
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryStep, HighScoreWriteFailureTest, testing::Range(1, step_count + 1),
+// Up to the rename; a failure after it is the next test.
+INSTANTIATE_TEST_SUITE_P(EveryStep, HighScoreWriteFailureTest, testing::Range(1, rename_step + 1),
                          [](const testing::TestParamInfo<int> &info) {
                            const int s = info.param;
                            if (s == create_step) return std::string("create");
+                           if (s == attributes_step) return std::string("attributes");
                            if (s == flush_step) return std::string("flush");
                            if (s == close_step) return std::string("close");
                            if (s == rename_step) return std::string("rename");
@@ -522,35 +561,97 @@ TEST_F(HighScoreDirTest, WriteWithoutFailureTakesEveryStep) {
   table.insert(1000, "NEW");
   EXPECT_EQ(steps_taken, step_count);
   EXPECT_EQ(read_file(), file_of({"NEW", "A", "B", "C", "D"}, {"1000", "500", "400", "300", "200"}));
-  EXPECT_FALSE(fs::exists(highs_tmp));
+  EXPECT_EQ(temporaries(), none);
 }
 
-TEST_F(HighScoreDirTest, TemporaryFileThatCannotBeCreated) {
+TEST_F(HighScoreDirTest, AFailedFolderSyncAfterTheRenameStillCountsAsSaved) {
   write_file(original_file);
-  fs::create_directory(highs_tmp);  // not ours: it must not be removed either
+  HighScoreTable table;
+  table.file_ops = &faulty_ops;
+  fail_at = folder_sync_step;
+  steps_taken = 0;
+  table.insert(1000, "NEW");
+  EXPECT_EQ(steps_taken, step_count);
+  EXPECT_EQ(read_file(), file_of({"NEW", "A", "B", "C", "D"}, {"1000", "500", "400", "300", "200"}));
+  EXPECT_EQ(table.file_state, HighScoreTable::FileState::read);
+  EXPECT_EQ(temporaries(), none);
+}
+
+TEST_F(HighScoreDirTest, NoNameInUseBlocksASave) {
+  // Whatever lies where a temporary file might go, left by a crash or planted there.
+  write_file(original_file);
+  fs::create_directory(highs_tmp);
+  fs::create_directory("highs.dat.0123456789abcdef.tmp");
+  write_file("victim", "victim");
+  fs::create_symlink("victim", "highs.dat.fedcba9876543210.tmp");
   HighScoreTable table;
   table.insert(1000, "NEW");
-  EXPECT_EQ(read_file(), original_file);
+  EXPECT_EQ(read_file(), file_of({"NEW", "A", "B", "C", "D"}, {"1000", "500", "400", "300", "200"}));
   EXPECT_TRUE(fs::is_directory(highs_tmp));
-  EXPECT_EQ(table.names[0], "NEW");
+  EXPECT_TRUE(fs::is_directory("highs.dat.0123456789abcdef.tmp"));
+  EXPECT_TRUE(fs::is_symlink("highs.dat.fedcba9876543210.tmp"));
+  EXPECT_EQ(read_file("victim"), "victim");
 }
+
+TEST_F(HighScoreDirTest, CreateIsExclusiveAndNeverFollowsALink) {
+  write_file("victim", "victim");
+  fs::create_symlink("victim", "link");
+  fs::create_symlink("nowhere", "dangling");
+  fs::create_directory("folder");
+  for (const char *taken : {"victim", "link", "dangling", "folder"}) {
+    errno = 0;
+    FILE *file = stdio_file_ops.create(taken, 0666);
+    EXPECT_EQ(file, nullptr) << taken;
+    if (file) std::fclose(file);
+    EXPECT_EQ(errno, EEXIST) << taken;
+  }
+  EXPECT_EQ(read_file("victim"), "victim");
+  EXPECT_FALSE(fs::exists("nowhere"));
+}
+
+// A name for the temporary file that another game happens to have taken as well.
+int taken_names = 0;
+FILE *create_after_taken_names(const char *path, int mode) {
+  if (taken_names > 0) {
+    --taken_names;
+    errno = EEXIST;
+    return nullptr;
+  }
+  return stdio_file_ops.create(path, mode);
+}
+
+TEST_F(HighScoreDirTest, ANameInUseIsTriedAgainUnderAnother) {
+  write_file(original_file);
+  const FileOps ops = with_create(create_after_taken_names);
+  taken_names = 3;
+  EXPECT_TRUE(replace_file_lines(highs, {"x"}, ops));
+  EXPECT_EQ(read_file(), "x\n");
+  EXPECT_EQ(temporaries(), none);
+}
+
+// A disk that fills up: the temporary file is the full device, whose every flush fails
+// with ENOSPC.
+FILE *create_on_full_disk(const char *, int) { return std::fopen("/dev/full", "w"); }
+bool keep_the_device_as_it_is(FILE *, const char *) { return true; }
 
 TEST_F(HighScoreDirTest, FullDiskLeavesTheFileAsItWas) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   write_file(original_file);
-  fs::create_symlink("/dev/full", highs_tmp);  // every flush there fails with ENOSPC
+  FileOps full_disk = with_create(create_on_full_disk);
+  full_disk.copy_attributes = keep_the_device_as_it_is;
   HighScoreTable table;
+  table.file_ops = &full_disk;
   table.insert(1000, "NEW");
   EXPECT_EQ(read_file(), original_file);
-  EXPECT_FALSE(fs::exists(fs::symlink_status(highs_tmp)));
   EXPECT_EQ(table.names[0], "NEW");
+  EXPECT_EQ(temporaries(), none);
 }
 
 TEST_F(HighScoreDirTest, ReplaceFileLinesReplacesAnExistingFile) {
   write_file("old contents that are longer than the new ones\n");
   EXPECT_TRUE(replace_file_lines(highs, {"x", "", std::string("y\0z", 3)}));
   EXPECT_EQ(read_file(), std::string("x\n\ny\0z\n", 7));
-  EXPECT_FALSE(fs::exists(highs_tmp));
+  EXPECT_EQ(temporaries(), none);
 }
 
 // ---------------------------------------------------------------------------------
