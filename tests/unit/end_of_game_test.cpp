@@ -72,6 +72,39 @@ TEST(FadeTest, TheFadeStepsDownFromTwoFiftyFiveBySpeed) {
   EXPECT_EQ(fade_alphas(254), std::vector<int>{1});
 }
 
+// A display driver for the end of a game: it gives the fade a 640x480 screen (the
+// memory screen of the tests) and counts the retraces the fade waits for, one a step.
+int retraces = 0;
+
+class CountingDisplay {
+ public:
+  CountingDisplay() {
+    driver.w = 640;
+    driver.h = 480;
+    driver.vsync = [] { ++retraces; };
+    retraces = 0;
+    gfx_driver = &driver;
+  }
+  ~CountingDisplay() { gfx_driver = nullptr; }
+
+ private:
+  GFX_DRIVER driver{};
+};
+
+TEST_F(EndOfGameTest, TheEndOfAGameFadesInOneHundredTwentySevenSteps) {
+  write_highs("A\n10\nB\n9\nC\n8\nD\n7\nE\n6\n");
+  game->score = 0;
+  hold(KEY_N);
+  queue_key(ch('1'));
+  int steps = 0;
+  {
+    CountingDisplay display;
+    game->end_of_game();
+    steps = retraces;
+  }
+  EXPECT_EQ(steps, 127) << "speed 2: alpha 253 down to 1, one step per retrace";
+}
+
 TEST_F(EndOfGameTest, TheNameEntryStoresTheTypedNameWithItsCorrections) {
   game->score = 700;
   hold(KEY_ENTER);

@@ -86,6 +86,14 @@ class GameFixture : public ::testing::Test {
     return set > 0 && wrong == 0;
   }
 
+  // The datafile's samples by their place in it: 5 is the landing sound, 6 the line
+  // clear's (the datafile test hears which is which).
+  static const SAMPLE *land_sample() { return sample_object(5); }
+  static const SAMPLE *line_sample() { return sample_object(6); }
+  static const SAMPLE *sample_object(int index) {
+    return resources[index].type == DAT_SAMPLE ? static_cast<const SAMPLE *>(resources[index].dat) : nullptr;
+  }
+
   int pivot_column() const { return (game->piece->xs[0] - well_left) / cell_size; }
   int pivot_row() const { return (game->piece->ys[0] - well_top) / cell_size; }
 

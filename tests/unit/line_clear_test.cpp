@@ -30,11 +30,12 @@ TEST_F(LineClearTest, RowsClearedAtOnceScoreWithABonus) {
     place(1, 1, 220, 100);
     fill_full_rows(c.rows);
     fill_row(19 - c.rows, "#.#.......");
-    const int sounds = times_played(game->line_sound);
+    const int line_sounds = times_played(line_sample()), land_sounds = times_played(land_sample());
     game->line_clear_step();
     EXPECT_EQ(game->score, c.points);
     EXPECT_EQ(base_fall_delay, 58) << "speed from the first row's points";
-    EXPECT_EQ(times_played(game->line_sound), sounds + 1);
+    EXPECT_EQ(times_played(line_sample()), line_sounds + 1) << "the line-clear sample, once";
+    EXPECT_EQ(times_played(land_sample()), land_sounds) << "not the landing sample";
     EXPECT_EQ(game->clear_all_progress, c.progress);
     EXPECT_EQ(game->clear_bottom_progress, c.rows == 4 ? 0 : c.progress);
     EXPECT_EQ(game->clear_bottom_powers, c.rows == 4 ? 1 : 0);
@@ -45,11 +46,11 @@ TEST_F(LineClearTest, RowsClearedAtOnceScoreWithABonus) {
 
 TEST_F(LineClearTest, NoFullRowChangesNothing) {
   fill_row(19, "#########.");
-  const int sounds = times_played(game->line_sound);
+  const int sounds = times_played(line_sample());
   game->line_clear_step();
   EXPECT_EQ(game->score, 0);
   EXPECT_EQ(base_fall_delay, 60);
-  EXPECT_EQ(times_played(game->line_sound), sounds);
+  EXPECT_EQ(times_played(line_sample()), sounds);
   EXPECT_EQ(game->board->occupied_count(), 9);
 }
 
@@ -79,15 +80,26 @@ TEST_F(LineClearTest, ProgressBeyondAThresholdIsForfeited) {
   EXPECT_EQ(game->clear_all_progress, 0);
 }
 
-TEST_F(LineClearTest, ThirtySingleRowsEarnThreeBottomPowersAndOneClearAll) {
-  for (int i = 0; i < 30; ++i) {
-    fill_full_rows(1);
-    game->line_clear_step();
+TEST_F(LineClearTest, SingleRowsEarnAPowerAtEachThreshold) {
+  // A clear-bottom-line power with every 10 rows' progress (1000 points), a clear-all
+  // power with every 30 (3000 points): none before the row that reaches the threshold.
+  struct Case {
+    int rows, bottom_powers, all_powers, delay;
+  };
+  const Case cases[] = {{9, 0, 0, 50}, {10, 1, 0, 49}, {29, 2, 0, 33}, {30, 3, 1, 32}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.rows << " single rows");
+    game->start_new_game();
+    place(1, 1, 220, 100);
+    for (int i = 0; i < c.rows; ++i) {
+      fill_full_rows(1);
+      game->line_clear_step();
+    }
+    EXPECT_EQ(game->score, 100 * c.rows);
+    EXPECT_EQ(base_fall_delay, c.delay);
+    EXPECT_EQ(game->clear_bottom_powers, c.bottom_powers);
+    EXPECT_EQ(game->clear_all_powers, c.all_powers);
   }
-  EXPECT_EQ(game->score, 3000);
-  EXPECT_EQ(base_fall_delay, 32);
-  EXPECT_EQ(game->clear_bottom_powers, 3);
-  EXPECT_EQ(game->clear_all_powers, 1);
 }
 
 TEST_F(LineClearTest, TheFallDelayShrinksByTwoPercentPerHundredPoints) {

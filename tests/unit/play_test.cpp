@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "app/sound.h"
 #include "game_fixture.h"
 #include "play/random.h"
 
@@ -51,8 +52,9 @@ TEST_F(PlayTest, RandomIntSpreadsTheGeneratorsRangeEvenly) {
 }
 
 TEST_F(PlayTest, ANewGameDealsAPieceAtTheSpawnAndTheNextIntoThePreview) {
-  EXPECT_EQ(game->piece->xs[0], spawn_x);
-  EXPECT_EQ(game->piece->ys[0], spawn_y);
+  // The pivot enters at (300, 60): column 4, row 1.
+  EXPECT_EQ(game->piece->xs[0], 300);
+  EXPECT_EQ(game->piece->ys[0], 60);
   EXPECT_EQ(game->current_rotation, 0);
   EXPECT_EQ(game->next_rotation, 0);
   EXPECT_EQ(tick_counter.load(), 0);
@@ -270,7 +272,10 @@ TEST_F(PlayTest, AMoveAndAFallInOneUpdateStampTheWholePiece) {
   game->next_shape = 0;
   hold(KEY_LEFT);
   hold(KEY_DOWN);
+  const int land_sounds = times_played(land_sample()), line_sounds = times_played(line_sample());
   update();
+  EXPECT_EQ(times_played(land_sample()), land_sounds + 1) << "the landing sample, once";
+  EXPECT_EQ(times_played(line_sample()), line_sounds) << "not the line-clear sample";
   const Board &board = *game->board;
   EXPECT_EQ(board.occupied_count(), 4);
   EXPECT_TRUE(board.occupied[17][3] && board.occupied[18][3] && board.occupied[19][3] && board.occupied[19][4])

@@ -71,12 +71,14 @@ TEST_F(PlayfieldTest, BuildGivesEveryBlockTheSpriteOfTheColour) {
 }
 
 TEST_F(PlayfieldTest, NoBlockLiesAboveTheTopRowOrOutsideTheWellAtTheSpawn) {
+  // The well's cells run from x 220 (column 0) to x 400 (column 9); row 0 starts at y 40.
   for (int shape = 0; shape < shape_count; ++shape) {
-    place(shape, 0, spawn_x, spawn_y);
+    game->piece->place_at_spawn();
+    game->piece->build(shape, 0, 0);
     for (int i = 0; i < 4; ++i) {
-      EXPECT_GE(game->piece->ys[i], well_top) << "shape " << shape;
-      EXPECT_GE(game->piece->xs[i], well_left);
-      EXPECT_LE(game->piece->xs[i], well_right_column_x);
+      EXPECT_GE(game->piece->ys[i], 40) << "shape " << shape;
+      EXPECT_GE(game->piece->xs[i], 220);
+      EXPECT_LE(game->piece->xs[i], 400);
     }
   }
 }
