@@ -2,8 +2,9 @@
 # A game played in a real window: the graphics-mode dialog accepted with Return, a game
 # started from the menu, the frame checked against the datafile's pictures (the well,
 # the piece at the spawn, the preview, the HUD texts, the colours), a piece moved one
-# column left and dropped with Down until it lands, with its landing sound recorded, and
-# the program ended cleanly through the game-over screen and the menu.
+# column left and dropped with Down until it lands, with its landing sound recorded, a
+# pause of a few seconds that holds the piece and the timer, and the program ended
+# cleanly through the game-over screen and the menu.
 #
 # Usage: play_test.sh GAME_BINARY GAMEGFX_DAT
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
@@ -171,6 +172,42 @@ e2e_shot after-landing
 [[ $(e2e_cells "$(e2e_well_map "$E2E_LAST_SHOT")" '#') == "$settled" ]] ||
   e2e_fail "the settled blocks did not stay where they landed ($E2E_LAST_SHOT)"
 e2e_ok "the landed blocks stay at the bottom ($E2E_LAST_SHOT)"
+
+# ---------------------------------------------------------------------- the pause
+# "PAUSED" in the title font at (440, 400), over the background.
+shows_paused() { (($(e2e_text_pixels "$1" "$frame" 440 400 200 45) >= 200)); }
+shows_no_paused() { ! shows_paused "$1"; }
+
+pause_seconds=6
+e2e_check "P pauses the game: \"PAUSED\" shows and the piece stands still for $pause_seconds s"
+e2e_hold p 100
+e2e_wait_until "\"PAUSED\"" 5 shows_paused
+e2e_expect_text_at "\"PAUSED\" at (440, 400)" "$E2E_LAST_SHOT" "$frame" 440 400 200 42 200
+paused=$(piece_cells "$(e2e_well_map "$E2E_LAST_SHOT")")
+[[ $(wc -l <<<"$paused") -eq 4 ]] || e2e_fail "no falling piece in the paused frame ($E2E_LAST_SHOT)"
+sleep "$pause_seconds"
+e2e_shot paused-still
+shows_paused "$E2E_LAST_SHOT" || e2e_fail "\"PAUSED\" went away during the pause ($E2E_LAST_SHOT)"
+[[ $(piece_cells "$(e2e_well_map "$E2E_LAST_SHOT")") == "$paused" ]] ||
+  e2e_fail "the piece moved during the pause ($E2E_LAST_SHOT)"
+e2e_ok "still paused after $pause_seconds s, the piece where it stood ($E2E_LAST_SHOT)"
+
+# The timer stops with the pause: on resuming, the piece falls at most the one row that
+# was due, then one every 61 updates (1017 ms). A timer left running would have stored
+# $pause_seconds s of updates, and the piece would drop about $pause_seconds rows at once.
+e2e_check "P again resumes: the piece has fallen at most one row, and one more per 1017 ms since"
+resumed_ms=$(e2e_now_ms)
+e2e_hold p 100
+e2e_wait_until "the pause to end" 5 shows_no_paused
+elapsed=$(($(e2e_now_ms) - resumed_ms))
+allowed=$((1 + elapsed * 60 / 61000))
+resumed=$(piece_cells "$(e2e_well_map "$E2E_LAST_SHOT")")
+fallen=""
+for rows in $(seq 0 "$allowed"); do
+  [[ $resumed == "$(e2e_shift_cells "$paused" 0 "$rows")" ]] && { fallen=$rows; break; }
+done
+[[ -n $fallen ]] || e2e_fail "$elapsed ms after P the piece covers $(tr '\n' ';' <<<"$resumed"); paused it covered $(tr '\n' ';' <<<"$paused"), and at most $allowed rows of fall were due ($E2E_LAST_SHOT)"
+e2e_ok "$fallen rows fallen $elapsed ms after P, at most $allowed due ($E2E_LAST_SHOT)"
 
 # ------------------------------------------------- the first frame's texts
 e2e_check "the HUD texts in the text colour where the frame puts them"
