@@ -35,6 +35,8 @@ void write_file(const std::string &bytes, const char *path = highs) {
 std::vector<std::string> temporaries(const fs::path &folder = ".") {
   std::vector<std::string> found;
   for (const fs::directory_entry &entry : fs::directory_iterator(folder)) {
+    std::error_code error;  // what a save leaves is a regular file
+    if (entry.symlink_status(error).type() != fs::file_type::regular) continue;
     const std::string name = entry.path().filename().string();
     if (is_temporary_name(name, "highs.dat")) found.push_back(name);
   }

@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# The order of the system calls of one real save of highs.dat, as strace sees them: the
+# temporary file is created exclusively, written, synced to the disk, and only then
+# renamed over highs.dat; after the rename the folder is synced. A power cut at any
+# moment then leaves the old table or the new one, never an empty file.
+#
+# Usage: save_order_test.sh UNIT_TESTS_BINARY
+set -euo pipefail
+unit_tests=$(readlink -f "$1")
+command -v strace >/dev/null || { echo "save_order_test: strace is missing (scripts/deps installs it)" >&2; exit 1; }
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/tessora-save-order.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+log=$work/strace.log
+
+# One test that saves through the real file steps, in a folder of its own.
+(cd "$work" && strace -f -qq -y -o "$log" -e trace=%file,write,fsync,fdatasync,rename,renameat,renameat2 \
+  "$unit_tests" --gtest_filter=HighScoreDirTest.ReplaceFileLinesReplacesAnExistingFile >"$work/test.out" 2>&1) || {
+  cat "$work/test.out"
+  echo "save_order_test: the save itself failed" >&2
+  exit 1
+}
+
+fail() {
+  echo "save_order_test: FAIL: $*" >&2
+  echo "--- the calls of the save:" >&2
+  grep -nE 'highs\.dat|fsync|fdatasync|rename' "$log" | grep -vE '\.so|gtest' >&2 || true
+  exit 1
+}
+
+# line_of REGEX [AFTER]: the number of the first line of the log that matches (grep's
+# extended expressions), after line AFTER; last_line_of REGEX: of the last one, or 0.
+line_of() { { grep -nE "$1" "$log" || true; } | awk -F: -v after="${2:-0}" '$1 > after { print $1; exit }'; }
+last_line_of() { { grep -nE "$1" "$log" || true; } | awk -F: '{ n = $1 } END { print n + 0 }'; }
+
+tmp='highs\.dat\.[0-9a-f]{16}\.tmp'
+created=$(line_of "openat\\(.*\"[^\"]*$tmp\", O_WRONLY\\|O_CREAT\\|O_EXCL\\|O_NOFOLLOW")
+[[ -n $created ]] || fail "no temporary file created with O_CREAT|O_EXCL|O_NOFOLLOW"
+# Its path as strace annotates the descriptor, e.g. 3</tmp/x/highs.dat.0123456789abcdef.tmp>.
+tmp_path=$(sed -n "${created}p" "$log" | grep -oE "= [0-9]+<[^>]*>" | sed -E 's/^= [0-9]+<(.*)>$/\1/')
+folder=$(dirname "$tmp_path")
+esc() { printf '%s' "$1" | sed 's/[].[*^$()+?{}|\\]/\\&/g'; }
+
+written=$(last_line_of "write\\([0-9]+<$(esc "$tmp_path")>")
+synced=$(line_of "f(data)?sync\\([0-9]+<$(esc "$tmp_path")>\\) = 0" "$created")
+renamed=$(line_of "rename[a-z0-9]*\\(.*$tmp\", .*highs\\.dat\"(, [^)]*)?\\) = 0" "$created")
+folder_synced=$(line_of "fsync\\([0-9]+<$(esc "$folder")>\\) = 0" "${renamed:-0}")
+
+[[ $written -gt $created ]] || fail "nothing written to the temporary file $tmp_path"
+[[ -n $synced ]] || fail "the temporary file is never synced (fsync or fdatasync)"
+[[ -n $renamed ]] || fail "the temporary file is never renamed over highs.dat"
+((written < synced)) || fail "the last write (line $written) comes after the sync (line $synced)"
+((synced < renamed)) || fail "the rename (line $renamed) comes before the sync of the data (line $synced)"
+[[ -n $folder_synced ]] || fail "the folder $folder is not synced after the rename (line $renamed)"
+
+echo "save_order_test: created at line $created, last write $written, data synced $synced, renamed $renamed, folder synced $folder_synced"

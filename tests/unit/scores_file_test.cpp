@@ -1,0 +1,415 @@
+// highs.dat as players' machines have it: links, leftovers of crashes, permission bits,
+// folders that take no new file, things that are not files, and several games saving at
+// once. Each save runs in a process of its own with real files; when the tests run as
+// root it runs as the user nobody, since root passes every permission check.
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/graphics.h"
+#include "scores/high_score_table.h"
+#include "scores/safe_file.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char highs[] = "highs.dat";
+const std::string original = "A\n500\nB\n400\nC\n300\nD\n200\nE\n100\n";
+const std::string saved = "NEW\n1000\nA\n500\nB\n400\nC\n300\nD\n200\n";
+const std::string saved_into_nothing = "NEW\n1000\n\n\n\n\n\n\n\n\n";
+
+void write_file(const fs::path &path, const std::string &bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
+  ASSERT_TRUE(out.good()) << path;
+}
+
+std::string read_file(const fs::path &path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string bytes(1 << 20, '\0');
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  bytes.resize(static_cast<size_t>(in.gcount()));
+  return bytes;
+}
+
+// The temporary files that a save left in the folder.
+std::vector<std::string> temporaries(const fs::path &folder) {
+  std::vector<std::string> found;
+  for (const fs::directory_entry &entry : fs::directory_iterator(folder)) {
+    std::error_code error;  // what a save leaves is a regular file
+    if (entry.symlink_status(error).type() != fs::file_type::regular) continue;
+    const std::string name = entry.path().filename().string();
+    if (is_temporary_name(name, "highs.dat") || is_temporary_name(name, "scores.dat")) {
+      found.push_back(name);
+    }
+  }
+  return found;
+}
+const std::vector<std::string> none;
+
+struct stat stat_of(const fs::path &path) {
+  struct stat st {};
+  EXPECT_EQ(lstat(path.c_str(), &st), 0) << path;
+  return st;
+}
+
+int mode_of(const fs::path &path) { return stat_of(path).st_mode & 07777; }
+
+// The player: nobody when the tests run as root, the user running them otherwise.
+bool as_root() { return geteuid() == 0; }
+uid_t player_uid() { return as_root() ? getpwnam("nobody")->pw_uid : geteuid(); }
+gid_t player_gid() {
+  if (!as_root()) return getegid();
+  const group *nogroup = getgrnam("nogroup");
+  return nogroup ? nogroup->gr_gid : getpwnam("nobody")->pw_gid;
+}
+
+// Makes a file or folder the player's own, as the player's own files are.
+void give_to_player(const fs::path &path) {
+  if (as_root()) {
+    ASSERT_EQ(lchown(path.c_str(), player_uid(), player_gid()), 0) << path;
+  }
+}
+
+// Runs `body` as the player in a process of its own, in the working directory, and
+// gives its exit status; -1 when it has not ended after 20 s (it is then killed).
+int run_as_player(const std::function<int()> &body) {
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid < 0) return -2;
+  if (pid == 0) {
+    if (as_root()) {
+      const gid_t gid = player_gid();
+      const uid_t uid = player_uid();
+      if (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0) _exit(101);
+    }
+    _exit(body());
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (std::chrono::steady_clock::now() < deadline) {
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == pid) {
+      return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    usleep(5000);
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  return -1;
+}
+
+// What a game does with the file: shows the high-score screen, then stores a score of
+// 1000 that beats every entry. 0 when the screen showed the rows, 1 when it did not.
+int show_and_store() {
+  back_buffer = create_bitmap(640, 480);
+  HighScoreTable table;
+  const int drawn = table.draw(font);
+  table.insert(1000, "NEW");
+  return drawn;
+}
+
+class ScoresFileTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    old_dir_ = fs::current_path();
+    std::string pattern = (fs::temp_directory_path() / "tessora-scores-file-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    give_to_player(dir_);
+    fs::current_path(dir_);
+  }
+  void TearDown() override {
+    fs::current_path(old_dir_);
+    std::error_code error;
+    fs::permissions(dir_, fs::perms::owner_all, error);
+    fs::remove_all(dir_, error);
+  }
+
+  fs::path dir_;
+
+ private:
+  fs::path old_dir_;
+};
+
+// ---------------------------------------------------------------------------------
+// The file-system situations, each from a fresh folder that is the player's own.
+
+struct Situation {
+  const char *label;
+  std::function<void()> set_up;  // as the test's user, in the folder
+  int shown;                     // what show_and_store answers: 0 rows shown, 1 none
+  std::function<void()> check;   // afterwards
+};
+
+void PrintTo(const Situation &s, std::ostream *os) { *os << s.label; }
+
+void players_file(const fs::path &path, const std::string &bytes, int mode) {
+  write_file(path, bytes);
+  give_to_player(path);
+  ASSERT_EQ(chmod(path.c_str(), static_cast<mode_t>(mode)), 0);
+}
+
+void players_folder(const fs::path &path) {
+  fs::create_directory(path);
+  give_to_player(path);
+}
+
+ino_t inode_before = 0;
+
+const Situation situations[] = {
+    {"a link to another file planted at the old temporary name",
+     [] {
+       players_file(highs, original, 0644);
+       players_file("victim", "victim\n", 0666);
+       fs::create_symlink("victim", "highs.dat.tmp");
+     },
+     0,
+     [] {
+       EXPECT_EQ(read_file(highs), saved);
+       EXPECT_EQ(read_file("victim"), "victim\n") << "written through the link";
+       EXPECT_TRUE(fs::is_symlink("highs.dat.tmp"));
+       EXPECT_FALSE(fs::is_symlink(highs));
+     }},
+    {"leftover temporary directories, of the old name and of the new pattern",
+     [] {
+       players_file(highs, original, 0644);
+       players_folder("highs.dat.tmp");
+       players_folder("highs.dat.00000000000000ff.tmp");
+     },
+     0,
+     [] {
+       EXPECT_EQ(read_file(highs), saved);
+       EXPECT_TRUE(fs::is_directory("highs.dat.tmp"));
+       EXPECT_TRUE(fs::is_directory("highs.dat.00000000000000ff.tmp"));
+     }},
+    {"highs.dat a link to a scores file in another folder",
+     [] {
+       players_folder("elsewhere");
+       players_file("elsewhere/scores.dat", original, 0644);
+       fs::create_symlink("elsewhere/scores.dat", highs);
+     },
+     0,
+     [] {
+       EXPECT_TRUE(fs::is_symlink(highs));
+       EXPECT_EQ(fs::read_symlink(highs), "elsewhere/scores.dat");
+       EXPECT_EQ(read_file("elsewhere/scores.dat"), saved);
+       EXPECT_EQ(temporaries("elsewhere"), none);
+     }},
+    {"a chain of links, the last one absolute",
+     [] {
+       players_folder("elsewhere");
+       players_file("elsewhere/scores.dat", original, 0644);
+       fs::create_symlink(fs::absolute("elsewhere/scores.dat"), "elsewhere/last");
+       fs::create_symlink("elsewhere/last", highs);
+     },
+     0,
+     [] {
+       EXPECT_EQ(fs::read_symlink(highs), "elsewhere/last");
+       EXPECT_TRUE(fs::is_symlink("elsewhere/last"));
+       EXPECT_EQ(read_file("elsewhere/scores.dat"), saved);
+       EXPECT_EQ(temporaries("elsewhere"), none);
+     }},
+    {"a link to a file not yet there: the file is made, the link stays",
+     [] {
+       players_folder("elsewhere");
+       fs::create_symlink("elsewhere/scores.dat", highs);
+     },
+     1,
+     [] {
+       EXPECT_TRUE(fs::is_symlink(highs));
+       EXPECT_EQ(read_file("elsewhere/scores.dat"), saved_into_nothing);
+     }},
+    {"mode 0444: the player may not write it, so no save",
+     [] { players_file(highs, original, 0444); }, 0,
+     [] {
+       EXPECT_EQ(read_file(highs), original);
+       EXPECT_EQ(mode_of(highs), 0444);
+     }},
+    {"mode 0640 kept across the save",
+     [] { players_file(highs, original, 0640); }, 0,
+     [] {
+       EXPECT_EQ(read_file(highs), saved);
+       EXPECT_EQ(mode_of(highs), 0640);
+       EXPECT_EQ(stat_of(highs).st_uid, player_uid());
+     }},
+    {"mode 0666 kept, though the umask would take bits away",
+     [] { players_file(highs, original, 0666); }, 0,
+     [] {
+       EXPECT_EQ(read_file(highs), saved);
+       EXPECT_EQ(mode_of(highs), 0666);
+     }},
+    {"a file of another owner that the player's group may write: mode and group kept",
+     [] {
+       write_file(highs, original);
+       if (as_root()) {
+         ASSERT_EQ(chown(highs, 0, player_gid()), 0);
+       }
+       ASSERT_EQ(chmod(highs, 0664), 0);
+     },
+     0,
+     [] {
+       EXPECT_EQ(read_file(highs), saved);
+       EXPECT_EQ(mode_of(highs), 0664);
+       EXPECT_EQ(stat_of(highs).st_gid, player_gid());
+     }},
+    {"a writable file in a folder that takes no new file: saved in place",
+     [] {
+       players_file(highs, original + "and more lines than the new table has\n", 0644);
+       inode_before = stat_of(highs).st_ino;
+       ASSERT_EQ(chmod(".", 0555), 0);
+     },
+     0,
+     [] {
+       EXPECT_EQ(read_file(highs), saved);
+       EXPECT_EQ(stat_of(highs).st_ino, inode_before) << "the same file, rewritten";
+       EXPECT_EQ(mode_of(highs), 0644);
+       ASSERT_EQ(chmod(".", 0755), 0);
+     }},
+    {"a folder that takes no new file, and no highs.dat: nothing saved",
+     [] { ASSERT_EQ(chmod(".", 0555), 0); }, 1,
+     [] {
+       EXPECT_FALSE(fs::exists(fs::symlink_status(highs)));
+       ASSERT_EQ(chmod(".", 0755), 0);
+     }},
+    {"a file the player may write but not read: never replaced",
+     [] { players_file(highs, original, 0200); }, 1,
+     [] {
+       ASSERT_EQ(chmod(highs, 0644), 0);
+       EXPECT_EQ(read_file(highs), original);
+     }},
+    {"a FIFO: never waited on, never written",
+     [] {
+       ASSERT_EQ(mkfifo(highs, 0666), 0);
+       give_to_player(highs);
+     },
+     1, [] { EXPECT_TRUE(fs::is_fifo(highs)); }},
+    {"a directory: never read, never replaced",
+     [] { players_folder(highs); }, 1,
+     [] {
+       EXPECT_TRUE(fs::is_directory(highs));
+       EXPECT_TRUE(fs::is_empty(highs));
+     }},
+    {"a link to an endless device: never read, never replaced",
+     [] { fs::create_symlink("/dev/zero", highs); }, 1,
+     [] { EXPECT_EQ(fs::read_symlink(highs), "/dev/zero"); }},
+};
+
+class ScoresFileSituationTest : public ScoresFileTest,
+                                public testing::WithParamInterface<Situation> {};
+
+TEST_P(ScoresFileSituationTest, ShowAndStoreAScore) {
+  const Situation &s = GetParam();
+  s.set_up();
+  if (HasFatalFailure()) return;
+  const int result = run_as_player(show_and_store);
+  ASSERT_NE(result, -1) << "the game hung";
+  EXPECT_EQ(result, s.shown) << "0: the screen showed the rows, 1: it showed none";
+  s.check();
+  EXPECT_EQ(temporaries("."), none);
+}
+
+INSTANTIATE_TEST_SUITE_P(Situations, ScoresFileSituationTest, testing::ValuesIn(situations));
+
+// ---------------------------------------------------------------------------------
+// Temporary files that a crash left
+
+// The modification time of the name itself, a link's own included.
+void set_age(const char *path, std::chrono::minutes age) {
+  timespec times[2];
+  times[0].tv_sec = times[1].tv_sec = time(nullptr) - std::chrono::seconds(age).count();
+  times[0].tv_nsec = times[1].tv_nsec = 0;
+  ASSERT_EQ(utimensat(AT_FDCWD, path, times, AT_SYMLINK_NOFOLLOW), 0) << path;
+}
+
+TEST_F(ScoresFileTest, OldTemporaryFilesOfOursAreRemovedOnTheNextSave) {
+  write_file(highs, original);
+  const char old_one[] = "highs.dat.0123456789abcdef.tmp";
+  const char fresh_one[] = "highs.dat.fedcba9876543210.tmp";
+  const char old_link[] = "highs.dat.1111111111111111.tmp";
+  const char not_ours[] = "highs.dat.tmp";
+  const char other_file[] = "notes.dat.2222222222222222.tmp";
+  for (const char *name : {old_one, fresh_one, not_ours, other_file}) write_file(name, "x");
+  fs::create_symlink("notes", old_link);
+  write_file("notes", "notes");
+  for (const char *name : {old_one, old_link, not_ours, other_file, "notes"}) {
+    set_age(name, std::chrono::minutes(ReplaceLock::stale_minutes + 1));
+  }
+  set_age(fresh_one, std::chrono::minutes(ReplaceLock::stale_minutes - 1));
+
+  HighScoreTable table;
+  table.insert(1000, "NEW");
+  EXPECT_EQ(read_file(highs), saved);
+  EXPECT_FALSE(fs::exists(old_one));
+  EXPECT_TRUE(fs::exists(fresh_one)) << "may belong to a game that is saving";
+  EXPECT_TRUE(fs::is_symlink(old_link)) << "only regular files are ours";
+  EXPECT_TRUE(fs::exists(not_ours));
+  EXPECT_TRUE(fs::exists(other_file));
+  EXPECT_EQ(read_file("notes"), "notes");
+}
+
+TEST(TemporaryNameTest, OnlyTheExactPattern) {
+  EXPECT_TRUE(is_temporary_name("highs.dat.0123456789abcdef.tmp", "highs.dat"));
+  for (const char *name :
+       {"highs.dat.tmp", "highs.dat.0123456789ABCDEF.tmp", "highs.dat.0123456789abcde.tmp",
+        "highs.dat.0123456789abcdef0.tmp", "highs.dat.0123456789abcdefXtmp",
+        "highs.dat-0123456789abcdef.tmp", "highs.dax.0123456789abcdef.tmp",
+        "highs.dat.0123456789abcdeg.tmp", "xhighs.dat.0123456789abcdef.tmp"}) {
+    EXPECT_FALSE(is_temporary_name(name, "highs.dat")) << name;
+  }
+}
+
+// ---------------------------------------------------------------------------------
+// Several games saving at once
+
+TEST_F(ScoresFileTest, GamesSavingAtOnceKeepEveryEntry) {
+  constexpr int games = 4;
+  constexpr int rounds = 8;
+  for (int round = 0; round < rounds; ++round) {
+    write_file(highs, original);
+    int start[2];
+    ASSERT_EQ(pipe(start), 0);
+    std::vector<pid_t> children;
+    for (int game = 0; game < games; ++game) {
+      std::fflush(nullptr);
+      const pid_t pid = fork();
+      ASSERT_GE(pid, 0);
+      if (pid == 0) {
+        close(start[1]);
+        HighScoreTable table;
+        const bool qualifies = table.qualifies(900);  // as at the end of a game
+        char go;
+        (void)!read(start[0], &go, 1);  // every game waits here until the parent lets go
+        table.insert(900 + game, "P" + std::to_string(game));
+        _exit(qualifies ? 0 : 1);
+      }
+      children.push_back(pid);
+    }
+    close(start[0]);
+    close(start[1]);  // all of them at once
+    for (pid_t pid : children) {
+      int status = 0;
+      ASSERT_EQ(waitpid(pid, &status, 0), pid);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    EXPECT_EQ(read_file(highs), "P3\n903\nP2\n902\nP1\n901\nP0\n900\nA\n500\n") << "round " << round;
+    EXPECT_EQ(temporaries("."), none);
+  }
+}
+
+}  // namespace
