@@ -1,5 +1,7 @@
 #include "icon.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -8,44 +10,86 @@
 
 #include "colour.h"
 #include "pictures.h"
+#include "png.h"
 
 namespace {
 
-// A pixel of the icon; `opaque` false where the desktop shows through.
+// A pixel of the icon; alpha 0 where the desktop shows through.
 struct Pixel {
-  unsigned char r = 0, g = 0, b = 0;
-  bool opaque = false;
-  uint32_t key() const { return opaque ? (r << 16 | g << 8 | b) : 0xff000000u; }
+  unsigned char r = 0, g = 0, b = 0, a = 0;
+  bool opaque() const { return a >= 128; }
+  uint32_t key() const { return opaque() ? (r << 16 | g << 8 | b) : 0xff000000u; }
 };
 
-using Picture = std::vector<Pixel>;  // icon_size * icon_size, top row first
+// A square picture, top row first.
+struct Picture {
+  int size = 0;
+  std::vector<Pixel> pixels;
+  const Pixel &at(int x, int y) const { return pixels[y * size + x]; }
+};
+
+// The sizes of the Windows icon's images; the largest is stored as PNG.
+constexpr int ico_sizes[] = {16, 24, 32, 48, 256};
+
+// Whether (x, y) lies inside a square of the given side whose corners are rounded
+// off with the radius.
+bool inside_rounded_square(float x, float y, float side, float radius) {
+  const float cx = std::clamp(x, radius, side - radius);
+  const float cy = std::clamp(y, radius, side - radius);
+  return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= radius * radius;
+}
 
 // Four bevelled tiles of the piece colours in a square, its outer corners
-// rounded off.
-Picture draw_icon() {
-  BITMAP *bmp = create_bitmap_ex(24, icon_size, icon_size);
-  const int half = icon_size / 2;
+// rounded off, at size x size pixels. The bevel, the dark rim that parts the
+// tiles and the corners keep their share of the size. At 16 pixels it is pixel
+// art (only the four corner pixels are cut off); larger sizes are drawn four
+// times as large and averaged, so that the mitres and the corners are smooth
+// and the alpha channel follows the rounding.
+Picture draw_icon(int size) {
+  const int sub = size >= 24 ? 4 : 1;  // samples a side of each pixel
+  const int half = size / 2;
+  const int bevel = std::max(2, static_cast<int>(std::lround(half * 0.18f))) * sub;
+  const int rim = std::max(1, static_cast<int>(std::lround(half / 16.0f))) * sub;
+  const float radius = size / 8.0f * sub;
+  const int side = size * sub;
+  const int tile_side = half * sub;
+
+  BITMAP *bmp = create_bitmap_ex(24, side, side);
   const int colour_of_tile[4] = {3, 0, 1, 2};  // blue, red / amber, green
   for (int tile = 0; tile < 4; ++tile) {
     const Rgb c = block_colour(colour_of_tile[tile]);
-    const int x0 = (tile % 2) * half;
-    const int y0 = (tile / 2) * half;
-    paint_bevelled_square(bmp, x0, y0, half, 2, c);
-    for (int i = 0; i < half; ++i) {
-      put(bmp, x0 + i, y0 + half - 1, darker(c, 0.65f));
-      put(bmp, x0 + half - 1, y0 + i, darker(c, 0.6f));
+    const int x0 = (tile % 2) * tile_side;
+    const int y0 = (tile / 2) * tile_side;
+    paint_bevelled_square(bmp, x0, y0, tile_side, bevel, c);
+    for (int r = 1; r <= rim; ++r) {
+      for (int i = 0; i < tile_side; ++i) put(bmp, x0 + i, y0 + tile_side - r, darker(c, 0.65f));
+    }
+    for (int r = 1; r <= rim; ++r) {
+      for (int i = 0; i < tile_side; ++i) put(bmp, x0 + tile_side - r, y0 + i, darker(c, 0.6f));
     }
   }
-  Picture picture(icon_size * icon_size);
-  for (int y = 0; y < icon_size; ++y) {
-    for (int x = 0; x < icon_size; ++x) {
-      const Rgb c = get(bmp, x, y);
-      Pixel &p = picture[y * icon_size + x];
-      p.r = static_cast<unsigned char>(c.r);
-      p.g = static_cast<unsigned char>(c.g);
-      p.b = static_cast<unsigned char>(c.b);
-      const bool corner = (x == 0 || x == icon_size - 1) && (y == 0 || y == icon_size - 1);
-      p.opaque = !corner;
+
+  Picture picture{size, std::vector<Pixel>(size * size)};
+  for (int y = 0; y < size; ++y) {
+    for (int x = 0; x < size; ++x) {
+      float r = 0, g = 0, b = 0;
+      int covered = 0;
+      for (int sy = y * sub; sy < (y + 1) * sub; ++sy) {
+        for (int sx = x * sub; sx < (x + 1) * sub; ++sx) {
+          if (!inside_rounded_square(sx + 0.5f, sy + 0.5f, side, radius)) continue;
+          const Rgb c = get(bmp, sx, sy);
+          r += c.r;
+          g += c.g;
+          b += c.b;
+          ++covered;
+        }
+      }
+      if (covered == 0) continue;
+      Pixel &p = picture.pixels[y * size + x];
+      p.r = static_cast<unsigned char>(std::lround(r / covered));
+      p.g = static_cast<unsigned char>(std::lround(g / covered));
+      p.b = static_cast<unsigned char>(std::lround(b / covered));
+      p.a = static_cast<unsigned char>(std::lround(255.0f * covered / (sub * sub)));
     }
   }
   destroy_bitmap(bmp);
@@ -56,7 +100,7 @@ Picture draw_icon() {
 // one of them.
 std::vector<Pixel> palette_of(const Picture &picture, std::map<uint32_t, int> &index) {
   std::vector<Pixel> palette;
-  for (const Pixel &p : picture) {
+  for (const Pixel &p : picture.pixels) {
     if (index.emplace(p.key(), static_cast<int>(palette.size())).second) palette.push_back(p);
   }
   return palette;
@@ -72,14 +116,14 @@ std::vector<std::string> xpm_lines(const Picture &picture, int scale) {
   auto symbol = [&](int i) {
     return chars == 1 ? symbols.substr(i, 1) : symbols.substr(i / symbols.size(), 1) + symbols[i % symbols.size()];
   };
-  const int size = icon_size * scale;
+  const int size = picture.size * scale;
   std::vector<std::string> lines;
   char text[64];
   std::snprintf(text, sizeof text, "%d %d %zu %d", size, size, palette.size(), chars);
   lines.push_back(text);
   for (size_t i = 0; i < palette.size(); ++i) {
     const Pixel &p = palette[i];
-    if (p.opaque) {
+    if (p.opaque()) {
       std::snprintf(text, sizeof text, " c #%02X%02X%02X", p.r, p.g, p.b);
     } else {
       std::snprintf(text, sizeof text, " c None");
@@ -88,7 +132,7 @@ std::vector<std::string> xpm_lines(const Picture &picture, int scale) {
   }
   for (int y = 0; y < size; ++y) {
     std::string row;
-    for (int x = 0; x < size; ++x) row += symbol(index[picture[(y / scale) * icon_size + x / scale].key()]);
+    for (int x = 0; x < size; ++x) row += symbol(index[picture.at(x / scale, y / scale).key()]);
     lines.push_back(row);
   }
   return lines;
@@ -133,65 +177,82 @@ void put_u32(std::vector<unsigned char> &out, uint32_t v) {
   put_u16(out, v >> 16);
 }
 
-// A Windows icon file holding one 16x16 image in 256 colours: the directory,
-// then a device-independent bitmap of double height (the colour rows, then the
-// one-bit transparency mask, both from the bottom row up).
-bool write_ico(const std::string &path, const Picture &picture) {
-  std::map<uint32_t, int> index;
-  const std::vector<Pixel> palette = palette_of(picture, index);
-  if (palette.size() > 256) return false;
+bool write_file(const std::string &path, const std::vector<unsigned char> &bytes) {
+  FILE *f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  return std::fclose(f) == 0 && written;
+}
 
-  const int mask_row_bytes = 4;  // 16 bits, padded to 32
-  const uint32_t image_bytes = 40 + 256 * 4 + icon_size * icon_size + icon_size * mask_row_bytes;
+// A device-independent bitmap of an icon image in 32 bits with alpha: the
+// header gives double the height, for the colour rows (blue, green, red, alpha)
+// and then the one-bit mask that older Windows draws with (set where the desktop
+// shows through), both from the bottom row up.
+std::vector<unsigned char> icon_bitmap(const Picture &picture) {
+  const int size = picture.size;
+  const int mask_row_bytes = (size + 31) / 32 * 4;
+  std::vector<unsigned char> out;
+  put_u32(out, 40);  // BITMAPINFOHEADER
+  put_u32(out, size);
+  put_u32(out, size * 2);
+  put_u16(out, 1);   // planes
+  put_u16(out, 32);  // bits per pixel
+  put_u32(out, 0);   // no compression
+  put_u32(out, size * size * 4 + size * mask_row_bytes);
+  put_u32(out, 0);
+  put_u32(out, 0);
+  put_u32(out, 0);
+  put_u32(out, 0);
+  for (int y = size - 1; y >= 0; --y) {
+    for (int x = 0; x < size; ++x) {
+      const Pixel &p = picture.at(x, y);
+      out.insert(out.end(), {p.b, p.g, p.r, p.a});
+    }
+  }
+  for (int y = size - 1; y >= 0; --y) {
+    std::vector<unsigned char> row(mask_row_bytes, 0);
+    for (int x = 0; x < size; ++x) {
+      if (!picture.at(x, y).opaque()) row[x / 8] |= 0x80 >> (x % 8);
+    }
+    out.insert(out.end(), row.begin(), row.end());
+  }
+  return out;
+}
+
+// The 256-pixel image as Windows wants it: a PNG file.
+std::vector<unsigned char> icon_png(const Picture &picture) {
+  std::vector<unsigned char> rgba;
+  rgba.reserve(picture.pixels.size() * 4);
+  for (const Pixel &p : picture.pixels) rgba.insert(rgba.end(), {p.r, p.g, p.b, p.a});
+  return encode_png(picture.size, picture.size, rgba);
+}
+
+// A Windows icon file: the directory with one entry per image, then the images.
+bool write_ico(const std::string &path, const std::vector<Picture> &pictures) {
+  std::vector<std::vector<unsigned char>> images;
+  for (const Picture &picture : pictures) {
+    images.push_back(picture.size >= 256 ? icon_png(picture) : icon_bitmap(picture));
+    if (images.back().empty()) return false;
+  }
   std::vector<unsigned char> out;
   put_u16(out, 0);  // reserved
   put_u16(out, 1);  // an icon
-  put_u16(out, 1);  // one image
-  out.push_back(icon_size);
-  out.push_back(icon_size);
-  out.push_back(0);  // 256 colours
-  out.push_back(0);
-  put_u16(out, 1);  // planes
-  put_u16(out, 8);  // bits per pixel
-  put_u32(out, image_bytes);
-  put_u32(out, 6 + 16);  // where the image starts
-
-  put_u32(out, 40);  // BITMAPINFOHEADER
-  put_u32(out, icon_size);
-  put_u32(out, icon_size * 2);
-  put_u16(out, 1);
-  put_u16(out, 8);
-  put_u32(out, 0);  // no compression
-  put_u32(out, icon_size * icon_size + icon_size * mask_row_bytes);
-  put_u32(out, 0);
-  put_u32(out, 0);
-  put_u32(out, 256);
-  put_u32(out, 0);
-  for (int i = 0; i < 256; ++i) {
-    const Pixel p = i < static_cast<int>(palette.size()) && palette[i].opaque ? palette[i] : Pixel();
-    out.push_back(p.b);
-    out.push_back(p.g);
-    out.push_back(p.r);
+  put_u16(out, static_cast<unsigned>(images.size()));
+  uint32_t offset = 6 + 16 * static_cast<uint32_t>(images.size());
+  for (size_t i = 0; i < images.size(); ++i) {
+    const int size = pictures[i].size;
+    out.push_back(static_cast<unsigned char>(size >= 256 ? 0 : size));  // 0 stands for 256
+    out.push_back(static_cast<unsigned char>(size >= 256 ? 0 : size));
+    out.push_back(0);  // no palette
     out.push_back(0);
+    put_u16(out, 1);   // planes
+    put_u16(out, 32);  // bits per pixel
+    put_u32(out, static_cast<uint32_t>(images[i].size()));
+    put_u32(out, offset);
+    offset += static_cast<uint32_t>(images[i].size());
   }
-  for (int y = icon_size - 1; y >= 0; --y) {
-    for (int x = 0; x < icon_size; ++x) {
-      const Pixel &p = picture[y * icon_size + x];
-      out.push_back(p.opaque ? static_cast<unsigned char>(index[p.key()]) : 0);
-    }
-  }
-  for (int y = icon_size - 1; y >= 0; --y) {
-    unsigned char row[mask_row_bytes] = {0, 0, 0, 0};
-    for (int x = 0; x < icon_size; ++x) {
-      if (!picture[y * icon_size + x].opaque) row[x / 8] |= 0x80 >> (x % 8);
-    }
-    out.insert(out.end(), row, row + mask_row_bytes);
-  }
-
-  FILE *f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  const bool written = std::fwrite(out.data(), 1, out.size(), f) == out.size();
-  return std::fclose(f) == 0 && written;
+  for (const std::vector<unsigned char> &image : images) out.insert(out.end(), image.begin(), image.end());
+  return write_file(path, out);
 }
 
 bool write_rc(const std::string &path) {
@@ -205,14 +266,16 @@ bool write_rc(const std::string &path) {
 }  // namespace
 
 bool write_icon_files(const std::string &dir, const std::string &icon_dir) {
-  const Picture picture = draw_icon();
+  const Picture picture = draw_icon(window_icon_size);
+  std::vector<Picture> ico_pictures;
+  for (int size : ico_sizes) ico_pictures.push_back(draw_icon(size));
   const std::vector<std::string> lines = xpm_lines(picture, 1);
-  bool ok = write_icon_source(dir + "/window_icon.cpp", lines) && write_ico(dir + "/tessora.ico", picture) &&
+  bool ok = write_icon_source(dir + "/window_icon.cpp", lines) && write_ico(dir + "/tessora.ico", ico_pictures) &&
             write_rc(dir + "/tessora.rc");
   for (int size : {16, 32, 48, 64, 128}) {
     const std::string name = "tessora_" + std::to_string(size) + "_xpm";
     ok = ok && write_xpm(icon_dir + "/tessora-" + std::to_string(size) + ".xpm", name.c_str(),
-                         xpm_lines(picture, size / icon_size));
+                         xpm_lines(picture, size / window_icon_size));
   }
   return ok;
 }

@@ -316,13 +316,15 @@ dialog_selects() {
 }
 
 # True when wine draws the program's icon in the caption of its framed window:
-# a 16x16 block near the frame's top-left corner equals the icon, laid over the
-# caption's colour, within a few pixels.
+# a 16x16 block near the frame's top-left corner equals the icon's 16x16 image,
+# laid over the caption's colour, within a few pixels.
 has_icon() {
-    local file=$1 caption best=256 dx dy n
+    local file=$1 caption best=256 dx dy n small
     caption=$(convert "$file" -crop "1x1+$((frame_x + frame_w - 80))+$((frame_y + 4))" -depth 8 \
         -format '%[pixel:p{0,0}]' info:)
-    convert "$icon" -background "$caption" -flatten "$tmp/icon.png"
+    small=$(identify -format '%p %w %h\n' "$icon" | awk '$2 == 16 && $3 == 16 { print $1; exit }')
+    [ -n "$small" ] || { echo "wine test: $icon has no 16x16 image" >&2; return 1; }
+    convert "$icon[$small]" -background "$caption" -flatten "$tmp/icon.png"
     for dx in 2 3 4 5 6 7 8; do
         for dy in 2 3 4 5 6; do
             convert "$file" -crop "16x16+$((frame_x + dx))+$((frame_y + dy))" +repage "$tmp/caption.png"
