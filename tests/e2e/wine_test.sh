@@ -336,9 +336,29 @@ has_icon() {
     [ "$best" -le 8 ]
 }
 
+# The images of the icon group ALLEGRO_ICON in a Windows program, "SIZE BITS" a
+# line, as windres reads them back from its resources.
+icon_group() {
+    x86_64-w64-mingw32-windres -J coff -O rc -i "$1" -o "$tmp/resources.rc" || return 1
+    awk '/^"ALLEGRO_ICON" 14 / { inside = 1; next }
+        inside && /^END/ { exit }
+        inside && /Element no/ {
+            # "\020\020\000\000", 1, 32, ...: width and height in octal escapes (0 for 256),
+            # colours, padding; planes; bits per pixel
+            w = substr($0, index($0, "\"") + 2, 3)
+            n = 0
+            for (i = 1; i <= 3; i++) n = n * 8 + substr(w, i, 1)
+            split($0, field, ",")
+            gsub(/ /, "", field[3])
+            print (n ? n : 256), field[3]
+        }' "$tmp/resources.rc"
+}
+
 main() {
     local start=$SECONDS file f
-    for f in wine wineserver Xvfb xdotool xwininfo import convert compare unzip; do need "$f"; done
+    for f in wine wineserver Xvfb xdotool xwininfo import convert compare unzip x86_64-w64-mingw32-windres; do
+        need "$f"
+    done
     [ -f "$zip" ] || { echo "wine test: $zip not found; run scripts/build-windows first" >&2; exit 1; }
     [ -f "$icon" ] || { echo "wine test: $icon not found; run scripts/build-windows first" >&2; exit 1; }
 
@@ -350,6 +370,9 @@ main() {
         [ -f "$tmp/game/$f" ] || fail "the zip holds $f"
     done
     pass "the zip holds tessora.exe, gamegfx.dat and README.txt"
+    [ "$(icon_group "$tmp/game/tessora.exe" | tr '\n' ' ')" = "16 32 24 32 32 32 48 32 256 32 " ] ||
+        fail "tessora.exe holds the icon ALLEGRO_ICON at 16, 24, 32, 48 and 256 pixels in 32 bits (it has: $(icon_group "$tmp/game/tessora.exe" | tr '\n' ';'))"
+    pass "tessora.exe holds the icon ALLEGRO_ICON at 16, 24, 32, 48 and 256 pixels in 32 bits"
     write_prepared_scores "$tmp/game/highs.dat"
 
     start_xvfb
