@@ -4,7 +4,9 @@
 #include <ctime>
 
 #include "app/graphics.h"
+#include "app/quit_request.h"
 #include "app/resources.h"
+#include "app/screen_copy.h"
 #include "playfield/board.h"
 #include "playfield/piece.h"
 #include "play/timing.h"
@@ -41,6 +43,9 @@ void Game::init() {
   create_owned_objects();
   std::srand(static_cast<unsigned>(std::time(nullptr)));
   start_timer();
+  start_frame_timer();
+  // After allegro_init, so that these handlers replace the library's.
+  install_quit_requests();
   system_started = true;
 }
 
@@ -52,6 +57,8 @@ void Game::shutdown() {
   piece = nullptr;
   high_scores = nullptr;
   if (!system_started) return;
+  stop_frame_timer();
+  release_screen_copy();
   destroy_bitmap(back_buffer);
   destroy_bitmap(preview_bitmap);
   unload_datafile(resources);
@@ -65,6 +72,8 @@ bool Game::started() const { return system_started; }
 
 void Game::run() {
   if (!load_resources()) return;
+  // A full-screen driver may lose the picture while another program has the display.
+  set_display_switch_callback(SWITCH_IN, display_switched_in);
   run_menu();
 }
 

@@ -1,7 +1,11 @@
 // The main menu and the help page.
 #include "app/game.h"
 #include "app/graphics.h"
+#include "app/key_wait.h"
+#include "app/quit_request.h"
+#include "app/screen_copy.h"
 #include "app/sound.h"
+#include "play/timing.h"
 
 namespace {
 
@@ -35,24 +39,49 @@ void Game::draw_menu() {
   textprintf_ex(back_buffer, title_font, 20, 320, text_color, -1, "3: High Score");
   textprintf_ex(back_buffer, title_font, 20, 370, text_color, -1, "4: Quit");
   textprintf_ex(back_buffer, font, 500, 430, makecol(0, 0, 0), -1, "v.1.1");
-  blit(back_buffer, screen, 0, 0, 0, 0, back_buffer->w, back_buffer->h);
+  show_back_buffer();
 }
 
 void Game::run_menu() {
   play_looped(music);
   bool quit = false;
-  while (!quit) {
-    draw_menu();
-    if (key[KEY_1]) play_games();
-    if (key[KEY_2]) show_help();
-    if (key[KEY_3]) show_high_scores();
+  // The menu shows nothing that changes while it is up: it is composed when it opens
+  // and whenever another screen has drawn over it, and only shown again in between.
+  bool compose = true;
+  show_next_frame_whole();
+  while (!quit && !quit_requested()) {
+    if (compose) {
+      draw_menu();
+    } else {
+      refresh_screen();
+    }
+    compose = false;
+    // A screen opened from this pass has drawn over the menu: the next pass comes at
+    // once and shows the menu whole. Once the program is asked to end, none opens.
+    if (key[KEY_1] && !quit_requested()) {
+      play_games();
+      compose = true;
+    }
+    if (key[KEY_2] && !quit_requested()) {
+      show_help();
+      compose = true;
+    }
+    if (key[KEY_3] && !quit_requested()) {
+      show_high_scores();
+      compose = true;
+    }
     if (key[KEY_4]) quit = true;
+    if (compose) {
+      show_next_frame_whole();
+    } else if (!quit) {
+      wait_for_frame_tick();
+    }
   }
 }
 
 void Game::play_games() {
   bool again = true;
-  while (again) {
+  while (again && !quit_requested()) {
     start_new_game();
     again = play();
   }
@@ -61,8 +90,9 @@ void Game::play_games() {
 void Game::show_help() {
   rest(20);
   clear_keybuf();
+  show_next_frame_whole();
   draw_help();
-  readkey();
+  wait_for_key(true);
 }
 
 void Game::draw_help() {
@@ -81,5 +111,5 @@ void Game::draw_help() {
     textout_ex(back_buffer, font, line, 30, y, text_color, -1);
     y += 20;
   }
-  blit(back_buffer, screen, 0, 0, 0, 0, back_buffer->w, back_buffer->h);
+  show_back_buffer();
 }

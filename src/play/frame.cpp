@@ -1,6 +1,7 @@
 // The picture of a game in play, composed in back_buffer and copied whole.
 #include "app/game.h"
 #include "app/graphics.h"
+#include "app/screen_copy.h"
 #include "playfield/board.h"
 #include "playfield/piece.h"
 
@@ -11,7 +12,7 @@ void Game::draw_frame() {
   piece->draw();
   board->draw();
   draw_hud();
-  blit(back_buffer, screen, 0, 0, 0, 0, back_buffer->w, back_buffer->h);
+  show_back_buffer();
   clear_to_color(back_buffer, makecol(128, 128, 128));
 }
 

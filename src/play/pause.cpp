@@ -1,11 +1,12 @@
 // The pause: no logic update and no tick until P is released and pressed again.
 #include "app/game.h"
+#include "app/quit_request.h"
 #include "play/timing.h"
 
 void Game::pause_loop() {
   paused = true;
-  while (pause_pass()) {
-  }
+  // The pass removes timer_tick, so the pause waits on the frame timer.
+  while (pause_pass() && !quit_requested()) wait_for_frame_tick();
   paused = false;
   if (system_started) start_timer();
 }

@@ -1,6 +1,8 @@
 // A game in play: dealing pieces, the loop of logic updates and frames, the fall step.
 #include "app/game.h"
 #include "app/graphics.h"
+#include "app/quit_request.h"
+#include "app/screen_copy.h"
 #include "app/sound.h"
 #include "playfield/board.h"
 #include "playfield/piece.h"
@@ -61,10 +63,15 @@ void Game::spawn_next_piece() {
 
 bool Game::play() {
   stop_playing(music);
-  while (!game_over) {
+  show_next_frame_whole();
+  while (!game_over && !quit_requested()) {
     run_batch();
     draw_frame();
+    // One frame per batch: the next waits for the tick of the next update.
+    if (!game_over) wait_for_logic_tick();
   }
+  // A game the player closes is left as it stands: no name entry, nothing saved.
+  if (quit_requested()) return false;
   return end_of_game();
 }
 

@@ -2,6 +2,10 @@
 // earns a place, and the game-over screen.
 #include "app/game.h"
 #include "app/graphics.h"
+#include "app/key_wait.h"
+#include "app/quit_request.h"
+#include "app/screen_copy.h"
+#include "play/timing.h"
 #include "scores/fade.h"
 #include "scores/high_score_table.h"
 #include "scores/name_editor.h"
@@ -9,8 +13,10 @@
 bool Game::end_of_game() {
   tessora::fade_out(2);
   // The queue is not emptied first: a key pressed during the game ends the wait at once.
-  readkey();
+  // The screen shows the end of the fade, not back_buffer.
+  if (!wait_for_key(false)) return false;
   check_high_score();
+  if (quit_requested()) return false;
   return show_game_over();
 }
 
@@ -22,13 +28,25 @@ void Game::enter_name() {
   NameEditor editor;
   rest(20);
   clear_keybuf();
+  show_next_frame_whole();
+  // The screen changes only with the keys typed: it is composed after them.
+  bool compose = true;
   for (;;) {
+    // Closed at the name entry: the name is not stored.
+    if (quit_requested()) return;
     if (keypressed()) {
       editor.handle_key(readkey());
+      compose = true;
       continue;
     }
-    draw_name_entry(editor);
+    if (compose) {
+      draw_name_entry(editor);
+    } else {
+      refresh_screen();
+    }
+    compose = false;
     if ((key[KEY_END] || key[KEY_ENTER]) && !editor.name.empty()) break;
+    wait_for_frame_tick();
   }
   high_scores->insert(score, editor.name);
 }
@@ -42,16 +60,21 @@ void Game::draw_name_entry(const NameEditor &editor) {
   // The name is the player's text: drawn as it is, never as a format.
   textout_ex(back_buffer, font, editor.name.c_str(), 150, 200, text_color, -1);
   vline(back_buffer, 150 + 8 * editor.cursor, 198, 208, text_color);
-  blit(back_buffer, screen, 0, 0, 0, 0, back_buffer->w, back_buffer->h);
+  show_back_buffer();
 }
 
 bool Game::show_game_over() {
-  for (;;) {
-    draw_game_over();
+  show_next_frame_whole();
+  // The screen stands still: composed once, then only shown again.
+  draw_game_over();
+  while (!quit_requested()) {
     // Another game is run by the caller, so that replays do not nest.
     if (key[KEY_Y]) return true;
     if (key[KEY_N]) return false;
+    wait_for_frame_tick();
+    refresh_screen();
   }
+  return false;
 }
 
 void Game::draw_game_over() {
@@ -63,5 +86,5 @@ void Game::draw_game_over() {
   textprintf_ex(back_buffer, title_font, 50, 250, text_color, -1, "%d", score);
   textprintf_ex(back_buffer, title_font, 170, 350, text_color, -1, "Play again:");
   textprintf_ex(back_buffer, title_font, 200, 400, text_color, -1, "Y or N");
-  blit(back_buffer, screen, 0, 0, 0, 0, back_buffer->w, back_buffer->h);
+  show_back_buffer();
 }

@@ -1,6 +1,8 @@
 #include "scores/fade.h"
 
 #include "app/allegro_includes.h"
+#include "app/quit_request.h"
+#include "app/screen_copy.h"
 
 std::vector<int> fade_alphas(int speed) {
   if (speed <= 0) speed = 16;
@@ -19,6 +21,7 @@ void tessora::fade_out(int speed) {
   }
   blit(screen, copy, 0, 0, 0, 0, SCREEN_W, SCREEN_H);
   for (int a : fade_alphas(speed)) {
+    if (quit_requested()) break;
     clear_bitmap(work);
     set_trans_blender(0, 0, 0, a);
     draw_trans_sprite(work, copy, 0, 0);
@@ -28,4 +31,6 @@ void tessora::fade_out(int speed) {
   }
   destroy_bitmap(work);
   destroy_bitmap(copy);
+  // The screen no longer shows the last frame copied.
+  show_next_frame_whole();
 }

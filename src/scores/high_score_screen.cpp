@@ -1,13 +1,16 @@
 // The high-score screen of the main menu: drawn once, then it waits for a key.
 #include "app/game.h"
 #include "app/graphics.h"
+#include "app/key_wait.h"
+#include "app/screen_copy.h"
 #include "scores/high_score_table.h"
 
 void Game::show_high_scores() {
   rest(20);
   clear_keybuf();
+  show_next_frame_whole();
   draw_high_scores();
-  readkey();
+  wait_for_key(true);
 }
 
 void Game::draw_high_scores() {
@@ -16,5 +19,5 @@ void Game::draw_high_scores() {
   textprintf_ex(back_buffer, title_font, 180, 30, text_color, -1, "!HIGH SCORE!");
   textprintf_ex(back_buffer, title_font, 240, 80, text_color, -1, "TOP 5");
   high_scores->draw(title_font);
-  blit(back_buffer, screen, 0, 0, 0, 0, 640, 480);
+  show_back_buffer();
 }

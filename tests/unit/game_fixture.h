@@ -11,6 +11,7 @@
 #include "app/game.h"
 #include "app/graphics.h"
 #include "app/resources.h"
+#include "app/screen_copy.h"
 #include "playfield/board.h"
 #include "playfield/piece.h"
 #include "play/timing.h"
@@ -21,6 +22,8 @@ class GameFixture : public ::testing::Test {
     resources = load_datafile(TESSORA_GAMEGFX_DAT);
     ASSERT_NE(resources, nullptr) << "built datafile " << TESSORA_GAMEGFX_DAT;
     screen = create_bitmap(640, 480);
+    // A new screen: the first frame goes to it whole, whatever the last test showed.
+    show_next_frame_whole();
     text_color = makecol(12, 31, 117);
     game = std::make_unique<Game>(Game::NoSystem{});
     ASSERT_TRUE(game->load_resources());
