@@ -1,0 +1,15 @@
+# Reproducible artefacts: two builds of one commit give the same gamegfx.dat, the same
+# Debian package and the same Windows zip, byte for byte, wherever they are built.
+#
+# - No build path in the objects: the source and build folders are mapped to "." in
+#   debug information and in __FILE__.
+# - Every time stamp in a package is the commit's: cpack-source-date.cmake, read by
+#   every cpack run, sets SOURCE_DATE_EPOCH (which CPack's DEB and ZIP generators
+#   honour) unless the caller has set it.
+
+add_compile_options(
+  -ffile-prefix-map=${CMAKE_SOURCE_DIR}=.
+  -ffile-prefix-map=${CMAKE_BINARY_DIR}=.)
+
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/cpack-source-date.cmake)
+set(CPACK_TESSORA_SOURCE_DIR ${CMAKE_SOURCE_DIR})
