@@ -125,6 +125,7 @@ std::vector<SlotChange> pairs_changes(int count) {
 }
 
 const std::string long_name(100000, 'x');
+const std::string cut_name(HighScoreTable::max_line_length, 'n');  // as long as a line is kept
 
 using FS = HighScoreTable::FileState;
 
@@ -171,6 +172,19 @@ const LoadCase load_cases[] = {
      {{0, "a\rb", "1\r"}, {1, "", std::nullopt}}},
     {"a CR at the end of the file is kept", "ann\n900\r", 0, FS::read, {{0, "ann", "900\r"}}},
     {"missing file: 1, nothing changes", std::nullopt, 1, FS::missing, {}},
+    {"a line beyond the bound keeps its first part; the lines after it stay in place",
+     cut_name + "tail\n7\nbob\n8\n", 0, FS::read,
+     {{0, cut_name, "7"}, {1, "bob", "8"}, {2, "", std::nullopt}}},
+    {"a CR just beyond the bound still belongs to the line end", cut_name + "\r\n7\r\n", 0,
+     FS::read, {{0, cut_name, "7"}, {1, "", std::nullopt}}},
+    {"a CR and more beyond the bound are cut off", cut_name + "\rx\n7\n", 0, FS::read,
+     {{0, cut_name, "7"}, {1, "", std::nullopt}}},
+    {"NUL bytes beyond the bound", std::string(HighScoreTable::max_line_length + 70000, '\0') + "\n5\n",
+     0, FS::read,
+     {{0, std::string(HighScoreTable::max_line_length, '\0'), "5"}, {1, "", std::nullopt}}},
+    {"a long score line, and a long last line without a line end",
+     "ann\n" + cut_name + "99\n" + cut_name + "x", 0, FS::read,
+     {{0, "ann", cut_name}, {1, cut_name, std::nullopt}}},
 };
 
 class HighScoreLoadTest : public HighScoreDirTest, public testing::WithParamInterface<LoadCase> {};
@@ -736,6 +750,20 @@ TEST_F(HighScoreDrawTest, DrawsFiveRowsAsPlainText) {
 
   // "50%" itself, not the "50" a format would leave: its third glyph is there.
   EXPECT_GT(pixels_of(back_buffer, text_color, 96, 150, 104, 158), 0);
+}
+
+TEST_F(HighScoreDrawTest, TextsBeyondTheScreenEdgeShowAsDrawnWhole) {
+  // Drawn only as far as the screen reaches, they must still look as the whole texts do.
+  std::string accents;
+  for (int i = 0; i < 30000; ++i) accents += "\xc3\xa9";  // two bytes each in UTF-8
+  const std::vector<std::string> names = {std::string(100000, 'W'), accents, "a", "b", "c"};
+  const std::vector<std::string> scores = {std::string(100000, '9'), "1", accents, "\xff\xfe\x80", "x"};
+  write_file(file_of(names, scores));
+  HighScoreTable table;
+  EXPECT_EQ(table.draw(font), 0);
+  draw_reference_rows(names, scores);
+  EXPECT_GT(pixels_of(reference_, text_color, 630, 150, 640, 158), 0) << "the texts reach the edge";
+  EXPECT_EQ(differing_pixels(back_buffer, reference_), 0);
 }
 
 TEST_F(HighScoreDrawTest, EmptySlotsStillShowTheirPlaceNumbers) {
