@@ -356,7 +356,8 @@ TEST(PngEncoder, PicturesComeBackExactly) {
       {"smooth curve", 64, 64,
        [](int x, int y, int c) { return static_cast<unsigned char>((x * x + y * y) / 30 + 50 * c); }},
       {"noise", 31, 17, [](int x, int y, int c) {
-         uint32_t h = static_cast<uint32_t>(x * 73856093 ^ y * 19349663 ^ c * 83492791);
+         uint32_t h = static_cast<uint32_t>(x) * 73856093u ^ static_cast<uint32_t>(y) * 19349663u ^
+                      static_cast<uint32_t>(c) * 83492791u;
          h ^= h >> 13;
          h *= 0x5bd1e995u;
          return static_cast<unsigned char>(h >> 24);
