@@ -53,8 +53,16 @@ bool stdio_truncate(FILE *file) {
 
 bool stdio_rename(const char *from, const char *to) {
   // rename() there refuses to replace an existing file; write-through makes the
-  // rename itself reach the disk before the call returns.
-  return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+  // rename itself reach the disk before the call returns. A file that another game
+  // has open for reading cannot be replaced until it is closed, a moment later.
+  for (int waited = 0;; waited += 10) {
+    if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+    const DWORD error = GetLastError();
+    if ((error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED) || waited >= 2000) {
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
 }
 
 // MoveFileEx with MOVEFILE_WRITE_THROUGH has done it.
