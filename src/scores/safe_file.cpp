@@ -311,9 +311,19 @@ bool replace_file_lines(const std::string &path, const std::vector<std::string> 
   if (ok) ok = ops.flush(file);
   // Closed on every path; a failed close may have lost buffered data.
   if (!ops.close(file)) ok = false;
-  if (ok) ok = ops.rename(temporary.c_str(), target.string().c_str());
-  if (!ok) {
+  bool renamed = false;
+  int rename_error = 0;
+  if (ok) {
+    renamed = ops.rename(temporary.c_str(), target.string().c_str());
+    rename_error = errno;
+  }
+  if (!renamed) {
     ops.remove(temporary.c_str());
+    // A shared folder with the sticky bit lets nobody replace another's file, though
+    // the file itself may be writable.
+    if (ok && exists && (rename_error == EACCES || rename_error == EPERM)) {
+      return rewrite_in_place(target.string(), lines, ops);
+    }
     return false;
   }
   // The new table is in place whether or not this succeeds.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
@@ -526,7 +527,9 @@ bool faulty_close(FILE *file) {
   return !fails_now() && closed;
 }
 bool faulty_rename(const char *from, const char *to) {
-  return !fails_now() && stdio_file_ops.rename(from, to);
+  if (!fails_now()) return stdio_file_ops.rename(from, to);
+  errno = EIO;  // a failure that no rewrite in place would mend
+  return false;
 }
 bool faulty_sync_folder(const char *folder) {
   return !fails_now() && stdio_file_ops.sync_folder(folder);

@@ -281,6 +281,24 @@ const Situation situations[] = {
        EXPECT_EQ(mode_of(highs), 0644);
        ASSERT_EQ(chmod(".", 0755), 0);
      }},
+    {"a shared folder with the sticky bit, a file of another owner that all may write",
+     [] {
+       write_file(highs, original);
+       ASSERT_EQ(chmod(highs, 0666), 0);
+       if (as_root()) {
+         ASSERT_EQ(chown(".", 0, 0), 0);  // the rename over root's file is refused
+       }
+       ASSERT_EQ(chmod(".", 01777), 0);
+       inode_before = stat_of(highs).st_ino;
+     },
+     0,
+     [] {
+       EXPECT_EQ(read_file(highs), saved);
+       if (as_root()) {
+         EXPECT_EQ(stat_of(highs).st_ino, inode_before) << "rewritten in place";
+       }
+       EXPECT_EQ(mode_of(highs), 0666);
+     }},
     {"a folder that takes no new file, and no highs.dat: nothing saved",
      [] { ASSERT_EQ(chmod(".", 0555), 0); }, 1,
      [] {
