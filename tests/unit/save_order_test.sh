@@ -13,8 +13,9 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/tessora-save-order.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 log=$work/strace.log
 
-# One test that saves through the real file steps, in a folder of its own.
-(cd "$work" && strace -f -qq -y -o "$log" -e trace=%file,write,fsync,fdatasync,rename,renameat,renameat2 \
+# One test that saves through the real file steps, in a folder of its own. (The leak
+# checker of a sanitizer build cannot work under strace.)
+(cd "$work" && ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 strace -f -qq -y -o "$log" -e trace=%file,write,fsync,fdatasync,rename,renameat,renameat2 \
   "$unit_tests" --gtest_filter=HighScoreDirTest.ReplaceFileLinesReplacesAnExistingFile >"$work/test.out" 2>&1) || {
   cat "$work/test.out"
   echo "save_order_test: the save itself failed" >&2
