@@ -57,6 +57,8 @@ class Game {
   void line_clear_step();
   void handle_input();
   void draw_frame();
+  // draw_frame, when the frame would show something new or a copy is due anyway.
+  void draw_frame_if_changed();
   void draw_hud();
   void pause_loop();
   // One pass of the pause; false once the pause ends.

@@ -48,6 +48,11 @@ void refresh_screen(long now_ms) {
   if (rule.copy_due(now_ms)) copy_to_screen(now_ms);
 }
 
+bool screen_copy_due(long now_ms) {
+  if (switched_in.exchange(false)) rule.copy_next();
+  return rule.copy_due(now_ms);
+}
+
 void show_next_frame_whole() { rule.copy_next(); }
 
 void display_switched_in() { switched_in.store(true); }

@@ -32,6 +32,8 @@ void show_back_buffer(long now_ms = steady_ms());
 // For a screen that stands still: back_buffer still holds the frame shown last, so it is
 // copied again only when the rule asks for a copy anyway.
 void refresh_screen(long now_ms = steady_ms());
+// Whether the next frame goes to the screen whatever it shows (see ScreenCopyRule).
+bool screen_copy_due(long now_ms = steady_ms());
 // The next frame goes to the screen whatever it shows: a screen begins, or something
 // else (the fade) has drawn on the screen.
 void show_next_frame_whole();

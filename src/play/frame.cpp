@@ -4,6 +4,14 @@
 #include "app/screen_copy.h"
 #include "playfield/board.h"
 #include "playfield/piece.h"
+#include "play/play_picture.h"
+
+namespace {
+
+// What the last frame composed showed.
+PlayPicture composed;
+
+}  // namespace
 
 void Game::draw_frame() {
   blit(background, back_buffer, 0, 0, 0, 0, background->w, background->h);
@@ -14,6 +22,10 @@ void Game::draw_frame() {
   draw_hud();
   show_back_buffer();
   clear_to_color(back_buffer, makecol(128, 128, 128));
+}
+
+void Game::draw_frame_if_changed() {
+  if (composed.take(*this) || screen_copy_due()) draw_frame();
 }
 
 void Game::draw_hud() {

@@ -14,7 +14,7 @@ void Game::pause_loop() {
 bool Game::pause_pass() {
   clear_keybuf();
   if (system_started) stop_timer();
-  draw_frame();
+  draw_frame_if_changed();
   if (key[KEY_P] && pause_latch == 0) {
     paused = false;
     pause_latch = 1;

@@ -66,7 +66,7 @@ bool Game::play() {
   show_next_frame_whole();
   while (!game_over && !quit_requested()) {
     run_batch();
-    draw_frame();
+    draw_frame_if_changed();
     // One frame per batch: the next waits for the tick of the next update.
     if (!game_over) wait_for_logic_tick();
   }

@@ -3,9 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <string>
+#include <vector>
 
+#include "app/resources.h"
+#include "app/screen_copy.h"
 #include "game_fixture.h"
+#include "play/play_picture.h"
 
 namespace {
 
@@ -99,6 +105,77 @@ TEST_F(FrameTest, PausedShowsOnlyWhilePaused) {
     for (int i = 0; i < 200; ++i) changed += getpixel(before, i, j) != getpixel(screen, 440 + i, 400 + j);
   destroy_bitmap(before);
   EXPECT_GT(changed, 0);
+}
+
+struct PictureChange {
+  const char *what;
+  std::function<void(Game &)> change;
+};
+
+const PictureChange picture_changes[] = {
+    {"a block settles", [](Game &g) { g.board->set_cell(19, 3); }},
+    {"a block is removed", [](Game &g) { g.board->clear_cell(19, 0); }},
+    {"a settled block takes another picture", [](Game &g) { g.board->cell_sprite[19][0] = resource_bitmap(RES_BLOCK_COLOUR_1); }},
+    {"a settled block moves", [](Game &g) { g.board->cell_y[19][0] -= 20; }},
+    {"the piece moves sideways", [](Game &g) { g.piece->shift(true); }},
+    {"the piece falls", [](Game &g) { g.piece->drop_one(); }},
+    {"a block of the piece moves alone", [](Game &g) { g.piece->ys[3] += 20; }},
+    {"the piece takes another colour", [](Game &g) { g.piece->sprites[2] = resource_bitmap(RES_SETTLED_BLOCK); }},
+    {"the next piece's shape", [](Game &g) { g.next_shape = (g.next_shape + 1) % 7; }},
+    {"the next piece's rotation", [](Game &g) { g.next_rotation = 1; }},
+    {"the next piece's colour", [](Game &g) { g.next_colour = (g.next_colour + 1) % 5; }},
+    {"the score", [](Game &g) { g.score += 100; }},
+    {"the clear-all powers", [](Game &g) { g.clear_all_powers += 1; }},
+    {"the clear-bottom powers", [](Game &g) { g.clear_bottom_powers += 1; }},
+    {"the pause", [](Game &g) { g.paused = true; }},
+};
+
+class PlayPictureTest : public FrameTest, public testing::WithParamInterface<PictureChange> {};
+
+TEST_P(PlayPictureTest, SeesEveryChangeThatAFrameShows) {
+  game->board->set_cell(19, 0);
+  PlayPicture picture;
+  EXPECT_TRUE(picture.take(*game)) << "nothing taken before";
+  EXPECT_FALSE(picture.take(*game)) << "nothing changed";
+  GetParam().change(*game);
+  EXPECT_TRUE(picture.take(*game)) << GetParam().what;
+  EXPECT_FALSE(picture.take(*game)) << GetParam().what << ", taken";
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, PlayPictureTest, testing::ValuesIn(picture_changes));
+
+// A long game with keys held now and then: whenever the picture says nothing changed,
+// the frame composed is the very frame composed before.
+TEST_F(FrameTest, AnUnchangedPlayPictureComposesTheSameFrame) {
+  PlayPicture picture;
+  std::vector<char> previous, now(640 * 480 * 2);
+  int unchanged = 0, changed = 0;
+  for (unsigned n = 1; n <= 4000; ++n) {
+    key[KEY_LEFT] = (n % 97) < 5;
+    key[KEY_RIGHT] = (n % 89) < 4;
+    key[KEY_Z] = (n % 61) < 2;
+    key[KEY_DOWN] = (n % 13) < 6;
+    key[KEY_X] = (n % 700) < 2;
+    key[KEY_C] = (n % 300) < 2;
+    if (n % 500 == 0) game->paused = !game->paused;
+    if (n % 250 == 0) game->clear_all_powers += 1;
+    if (n % 150 == 0) game->clear_bottom_powers += 1;
+    update();
+    if (game->game_over) game->start_new_game();
+    show_next_frame_whole();
+    game->draw_frame();
+    for (int y = 0; y < 480; ++y) std::memcpy(&now[static_cast<size_t>(y) * 1280], screen->line[y], 1280);
+    if (picture.take(*game)) {
+      ++changed;
+    } else {
+      ++unchanged;
+      ASSERT_EQ(now, previous) << "update " << n << ": the picture saw no change, the frame has one";
+    }
+    previous = now;
+  }
+  release_all_keys();
+  EXPECT_GT(unchanged, 2000);
+  EXPECT_GT(changed, 100);
 }
 
 }  // namespace
