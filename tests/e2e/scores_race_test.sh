@@ -23,6 +23,8 @@ mkdir -p "$E2E_DIR/a" "$E2E_DIR/b"
 pids=()
 stop_games() {
   local status=$? pid
+  trap - ERR
+  set +e
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
   sleep 0.3
   for pid in "${pids[@]}"; do kill -9 "$pid" 2>/dev/null; done
@@ -79,7 +81,7 @@ start_game() {
 # send WHO... -- XDOTOOL_KEY_COMMANDS: the key commands to each game's window, all in
 # one xdotool call, e.g. send a b -- keydown Return sleep 0.15 keyup Return.
 send() {
-  local games=() args=() word
+  local games=() args=()
   while [[ $1 != -- ]]; do games+=("$1"); shift; done
   shift
   local steps=("$@") i step who window
