@@ -1,8 +1,13 @@
 // What one logic update and the composition of each screen cost, against a memcpy of
-// the same 640x480 16-bit picture measured in the same run.
+// the same 640x480 16-bit picture measured in the same run: once cache-hot, and once
+// from back_buffer to the screen bitmap right after a frame was composed, as the frame
+// itself copies it. Every draw_ operation composes its screen in back_buffer and shows
+// it: after the first pass the picture is the same, so it is compared with the frame
+// shown last and not copied; the "copied" runs copy every frame.
 #include <benchmark/benchmark.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +17,7 @@
 
 #include "app/game.h"
 #include "app/graphics.h"
+#include "app/screen_copy.h"
 #include "play/timing.h"
 #include "playfield/board.h"
 #include "playfield/piece.h"
@@ -46,7 +52,7 @@ Setup &setup() {
   return s;
 }
 
-void BM_memcpy_frame(benchmark::State &state) {
+void BM_memcpy_frame_cache_hot(benchmark::State &state) {
   std::vector<unsigned char> from(frame_bytes, 7), to(frame_bytes);
   for (auto _ : state) {
     std::memcpy(to.data(), from.data(), frame_bytes);
@@ -55,7 +61,22 @@ void BM_memcpy_frame(benchmark::State &state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * frame_bytes));
 }
-BENCHMARK(BM_memcpy_frame);
+BENCHMARK(BM_memcpy_frame_cache_hot);
+
+// The copy of one composed frame from back_buffer to the (memory) screen, timed alone
+// right after draw_frame composed it, as in the game's loop.
+void BM_memcpy_frame_after_composing(benchmark::State &state) {
+  Game &game = *setup().game;
+  for (auto _ : state) {
+    game.draw_frame();
+    const auto start = std::chrono::steady_clock::now();
+    std::memcpy(screen->line[0], back_buffer->line[0], frame_bytes);
+    benchmark::ClobberMemory();
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * frame_bytes));
+}
+BENCHMARK(BM_memcpy_frame_after_composing)->UseManualTime();
 
 // A logic update of a game in progress, keys held now and then; a new game when one ends.
 void BM_logic_update(benchmark::State &state) {
@@ -74,12 +95,31 @@ void BM_logic_update(benchmark::State &state) {
 }
 BENCHMARK(BM_logic_update);
 
-void BM_draw_frame(benchmark::State &state) {
+// A well with the given number of settled cells, filled from the bottom row up.
+void settle_cells(Game &game, int cells) {
+  game.board->reset();
+  for (int i = 0; i < cells; ++i) game.board->set_cell(board_rows - 1 - i / board_columns, i % board_columns);
+}
+
+// draw_frame on a well of state.range(0) settled cells: composed, compared with the frame
+// shown last, not copied (the picture does not change).
+void BM_draw_frame_unchanged(benchmark::State &state) {
   Game &game = *setup().game;
-  for (int c = 0; c < 10; c += 2) game.board->set_cell(19, c);
+  settle_cells(game, static_cast<int>(state.range(0)));
   for (auto _ : state) game.draw_frame();
 }
-BENCHMARK(BM_draw_frame);
+BENCHMARK(BM_draw_frame_unchanged)->ArgName("cells")->Arg(5)->Arg(90);
+
+// The same with the frame copied to the (memory) screen every time, and no comparison.
+void BM_draw_frame_copied(benchmark::State &state) {
+  Game &game = *setup().game;
+  settle_cells(game, static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    show_next_frame_whole();
+    game.draw_frame();
+  }
+}
+BENCHMARK(BM_draw_frame_copied)->ArgName("cells")->Arg(5)->Arg(90);
 
 void BM_draw_menu(benchmark::State &state) {
   for (auto _ : state) setup().game->draw_menu();
@@ -127,13 +167,20 @@ class RatioReporter : public benchmark::ConsoleReporter {
 int main(int argc, char **argv) {
   benchmark::Initialize(&argc, argv);
   setup();
+  if (screen->line[1] != screen->line[0] + 1280 || back_buffer->line[1] != back_buffer->line[0] + 1280) {
+    std::fprintf(stderr, "the memory bitmaps are not one block each\n");
+    return 1;
+  }
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const auto memcpy_time = reporter.per_iteration.find("BM_memcpy_frame");
-  if (memcpy_time == reporter.per_iteration.end() || memcpy_time->second <= 0) return 0;
-  std::printf("\nCost against a memcpy of one 640x480 16-bit frame (%zu bytes):\n", frame_bytes);
-  for (const auto &[name, t] : reporter.per_iteration) {
-    if (name != "BM_memcpy_frame") std::printf("  %-22s %8.2f x memcpy\n", name.c_str(), t / memcpy_time->second);
+  const char *const references[] = {"BM_memcpy_frame_cache_hot", "BM_memcpy_frame_after_composing/manual_time"};
+  for (const char *reference : references) {
+    const auto found = reporter.per_iteration.find(reference);
+    if (found == reporter.per_iteration.end() || found->second <= 0) continue;
+    std::printf("\nCost against %s, a memcpy of one 640x480 16-bit frame (%zu bytes):\n", reference, frame_bytes);
+    for (const auto &[name, t] : reporter.per_iteration) {
+      if (name.rfind("BM_memcpy", 0) != 0) std::printf("  %-34s %8.2f x memcpy\n", name.c_str(), t / found->second);
+    }
   }
   return 0;
 }

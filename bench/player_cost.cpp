@@ -2,7 +2,8 @@
 // of the X server, the screen copies the server receives, and the delay from a key press
 // to the first changed frame. bench/run_player_cost.sh starts the game and calls it.
 //   tessora_player_cost cpu SECONDS GAME_PID XSERVER_PID
-//     prints "game_cpu_percent xserver_cpu_percent copies_per_second"
+//     prints "game_cpu_percent xserver_cpu_percent copies_per_second main_thread_cpu_percent"
+//     (the game's main thread runs all of its own code; the library's threads the rest)
 //   tessora_player_cost keys PRESSES
 //     presses Left and Right in turn in a game and prints
 //     "presses mean_ms p50_ms p99_ms max_ms missed grab_ms"
@@ -31,7 +32,15 @@ using Clock = std::chrono::steady_clock;
 
 double seconds_since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
 
-// CPU time of every thread of a process, in nanoseconds (the first field of schedstat).
+// CPU time of the main thread of a process, in nanoseconds (the first field of schedstat).
+long long main_thread_ns(int pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/schedstat");
+  long long ns = -1;
+  in >> ns;
+  return ns;
+}
+
+// CPU time of every thread of a process, in nanoseconds.
 long long cpu_ns(int pid) {
   long long total = 0;
   const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
@@ -71,7 +80,7 @@ int measure_cpu(Display *display, double seconds, int game_pid, int server_pid) 
     XEvent e;
     XNextEvent(display, &e);
   }
-  const long long game0 = cpu_ns(game_pid), server0 = cpu_ns(server_pid);
+  const long long game0 = cpu_ns(game_pid), server0 = cpu_ns(server_pid), main0 = main_thread_ns(game_pid);
   const auto start = Clock::now();
   // Xlib sends a large image in several requests, one band of rows each: a copy of the
   // picture is counted by its top band. The window that takes the most is the game's.
@@ -89,13 +98,13 @@ int measure_cpu(Display *display, double seconds, int game_pid, int server_pid) 
   long copies = 0;
   for (const auto &entry : copies_to) copies = std::max(copies, entry.second);
   const double elapsed = seconds_since(start);
-  const long long game1 = cpu_ns(game_pid), server1 = cpu_ns(server_pid);
-  if (game0 < 0 || game1 < 0 || server0 < 0 || server1 < 0) {
+  const long long game1 = cpu_ns(game_pid), server1 = cpu_ns(server_pid), main1 = main_thread_ns(game_pid);
+  if (game0 < 0 || game1 < 0 || server0 < 0 || server1 < 0 || main0 < 0 || main1 < 0) {
     std::fprintf(stderr, "player_cost: a process to measure is gone\n");
     return 1;
   }
-  std::printf("%.2f %.2f %.1f\n", (game1 - game0) / elapsed / 1e7, (server1 - server0) / elapsed / 1e7,
-              copies / elapsed);
+  std::printf("%.2f %.2f %.1f %.2f\n", (game1 - game0) / elapsed / 1e7, (server1 - server0) / elapsed / 1e7,
+              copies / elapsed, (main1 - main0) / elapsed / 1e7);
   return 0;
 }
 

@@ -2,7 +2,7 @@
 # One measurement of bench/run_player_cost.sh: starts the game in an Xvfb of its own,
 # accepts the graphics-mode dialog, then measures 10 s in the main menu, 10 s in a game
 # and the key presses, and prints one line:
-#   menu_game_cpu menu_x_cpu menu_copies game_game_cpu game_x_cpu game_copies presses mean p50 p99 max missed grab_ms
+#   menu: game_cpu x_cpu copies main_thread_cpu; game: the same; keys: presses mean p50 p99 max missed grab_ms
 #   bench/player_cost_run.sh GAME_BINARY GAMEGFX_DAT PLAYER_COST_BINARY PRESSES SECONDS
 set -euo pipefail
 game=$1 dat=$2 probe=$3 presses=$4 seconds=$5

@@ -35,7 +35,7 @@ if [[ -x $before && ! -d $before ]]; then
   before_name=before
 else
   before_name=$(git -C "$root" rev-parse --short "$before")
-  worktree=$tmp/before
+  worktree=$tmp/before-build
   echo "building $before_name in a temporary worktree..." >&2
   git -C "$root" worktree add --detach "$worktree" "$before_name" >/dev/null 2>&1
   cmake -S "$worktree" -B "$worktree/build" -DTESSORA_TESTS=OFF -DTESSORA_BENCH=OFF >/dev/null
@@ -76,15 +76,17 @@ awk -v before="$before_name" -v bn="$tmp/before" -v an="$tmp/after" '
     row("menu: game CPU, % of one core", 1, "%12.2f")
     row("menu: X server CPU, %", 2, "%12.2f")
     total("menu: game and X server, %", 1, 2)
+    row("menu: its main thread alone, %", 4, "%12.2f")
     row("menu: screen copies per second", 3, "%12.1f")
-    row("game: game CPU, % of one core", 4, "%12.2f")
-    row("game: X server CPU, %", 5, "%12.2f")
-    total("game: game and X server, %", 4, 5)
-    row("game: screen copies per second", 6, "%12.1f")
-    row("key to changed frame: presses seen", 7, "%12d")
-    row("key to changed frame: mean, ms", 8, "%12.2f")
-    row("key to changed frame: median, ms", 9, "%12.2f")
-    row("key to changed frame: p99, ms", 10, "%12.2f")
-    row("key to changed frame: presses missed", 12, "%12d")
-    row("one XGetImage of the well, ms", 13, "%12.2f")
+    row("game: game CPU, % of one core", 5, "%12.2f")
+    row("game: X server CPU, %", 6, "%12.2f")
+    total("game: game and X server, %", 5, 6)
+    row("game: its main thread alone, %", 8, "%12.2f")
+    row("game: screen copies per second", 7, "%12.1f")
+    row("key to changed frame: presses seen", 9, "%12d")
+    row("key to changed frame: mean, ms", 10, "%12.2f")
+    row("key to changed frame: median, ms", 11, "%12.2f")
+    row("key to changed frame: p99, ms", 12, "%12.2f")
+    row("key to changed frame: presses missed", 14, "%12d")
+    row("one XGetImage of the well, ms", 15, "%12.2f")
   }'

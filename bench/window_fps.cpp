@@ -1,5 +1,7 @@
 // Frames per second in a real window: the game's screens composed and copied to the
-// X11 screen as the program does, for a few seconds each. Run it under a display, for
+// X11 screen, every frame copied and none waited for, for a few seconds each: what the
+// drawing costs at most (the game itself waits for each 60 Hz tick and copies only
+// frames that changed). Run it under a display, for
 // example through bench/run_window_fps.sh, which starts its own Xvfb.
 #include <chrono>
 #include <cstdio>
@@ -8,6 +10,7 @@
 
 #include "app/game.h"
 #include "app/graphics.h"
+#include "app/screen_copy.h"
 #include "play/timing.h"
 #include "scores/name_editor.h"
 
@@ -18,6 +21,7 @@ double frames_per_second(const std::function<void()> &frame, double seconds) {
   const auto start = clock::now();
   long frames = 0;
   while (std::chrono::duration<double>(clock::now() - start).count() < seconds) {
+    show_next_frame_whole();
     frame();
     ++frames;
   }
@@ -51,7 +55,8 @@ int main() {
   editor.cursor = 6;
 
   const double seconds = 3.0;
-  std::printf("Frames per second in a 640x480 16-bit window (%s), %.0f s each:\n", gfx_driver->name, seconds);
+  std::printf("Frames per second in a 640x480 16-bit window (%s), each frame composed and copied, %.0f s each:\n",
+              gfx_driver->name, seconds);
   std::printf("  %-16s %8.1f\n", "game frame", frames_per_second([&] {
                 tick_counter.store(1);
                 game->logic_update();
