@@ -3,9 +3,11 @@
 # the way to each screen from a fresh start, and the checks of a clean end. Source it
 # after lib.sh and e2e_init.
 #
-# A case is "SCREEN HOW": the screen is one of menu, help, high_scores, game, pause,
-# fade, name_entry, game_over; HOW is close (the window manager's WM_DELETE_WINDOW) or a
-# signal name (TERM, INT, HUP) sent to the game's process.
+# A case is "SCREEN HOW [windowed]": the screen is one of menu, help, high_scores, game,
+# pause, fade, name_entry, game_over; HOW is close (the window manager's WM_DELETE_WINDOW)
+# or a signal name (TERM, INT, HUP) sent to the game's process. The dialog's "Autodetect"
+# puts the game in full screen; with windowed it runs in a window of its own ("Auto
+# windowed"), the one whose close button a player would click.
 
 quit_is_help() { (($(e2e_text_pixels "$1" "$E2E_REF/background.png" 25 280 546 1) > 500)); }
 quit_is_high_scores() { (($(e2e_text_pixels "$1" "$E2E_REF/background.png" 180 30 300 42) > 300)); }
@@ -16,10 +18,34 @@ quit_is_name_entry() {
 # Darker than the play frame was: the fade has begun.
 quit_is_fading() { awk -v m="$(e2e_mean "$1")" -v p="$QUIT_PLAY_BRIGHTNESS" 'BEGIN { exit !(m < p * 0.9) }'; }
 
-# quit_start_game_at SCREEN: starts the game with a highs.dat in which a score of 0
-# earns a place only on the way to the name entry, and brings it to the screen.
+# Accepts the graphics-mode dialog with "Auto windowed", two entries below "Autodetect"
+# in its driver list, and waits for the 640x480 window.
+quit_accept_dialog_windowed() {
+  local win="" deadline
+  deadline=$(($(e2e_now_ms) + 20000))
+  until win=$(xdotool search --onlyvisible --name '^tessora$' 2>/dev/null | head -n 1) && [[ -n $win ]]; do
+    e2e_require_running "waiting for the dialog"
+    (($(e2e_now_ms) < deadline)) || e2e_fail "no window titled tessora within 20 s"
+    sleep 0.1
+  done
+  xdotool windowfocus --sync "$win"
+  e2e_wait_until "the dialog drawn" 15 e2e_is_dialog
+  e2e_hold Down 60
+  sleep 0.2
+  e2e_hold Down 60
+  sleep 0.2
+  e2e_hold Return 60
+  e2e_wait_until "the 640x480 window" 10 e2e_is_game_screen
+  local size
+  size=$(xwininfo -id "$win" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }')
+  [[ $size == 640x480 ]] || e2e_fail "the game's window is $size, not a 640x480 window of its own"
+  e2e_ok "the game runs in its own 640x480 window $win"
+}
+
+# quit_start_game_at SCREEN [windowed]: starts the game with a highs.dat in which a score
+# of 0 earns a place only on the way to the name entry, and brings it to the screen.
 quit_start_game_at() {
-  local screen=$1
+  local screen=$1 mode=${2:-}
   if [[ $screen == name_entry ]]; then
     e2e_write_highs AMY 900 BEN 700 CAT 500 DAN 300 EVA -20
   else
@@ -27,7 +53,7 @@ quit_start_game_at() {
   fi
   QUIT_HIGHS=$(sha256sum <"$E2E_WORK/highs.dat")
   e2e_start_game
-  e2e_accept_dialog
+  if [[ $mode == windowed ]]; then quit_accept_dialog_windowed; else e2e_accept_dialog; fi
   e2e_wait_until "the main menu" 10 e2e_is_menu
   case $screen in
     menu) ;;
@@ -97,11 +123,11 @@ quit_expect_clean_end() {
 
 # quit_run_cases CASE...: each case in a game of its own.
 quit_run_cases() {
-  local c screen how
+  local c screen how mode
   for c in "$@"; do
-    read -r screen how <<<"$c"
-    e2e_check "$how on the $screen screen ends the program cleanly within 2 s"
-    quit_start_game_at "$screen"
+    read -r screen how mode <<<"$c"
+    e2e_check "$how on the $screen screen${mode:+ ($mode)} ends the program cleanly within 2 s"
+    quit_start_game_at "$screen" "$mode"
     quit_send "$how"
     quit_expect_clean_end
   done
