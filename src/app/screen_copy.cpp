@@ -21,7 +21,7 @@ bool same_pixels(BITMAP *a, BITMAP *b) {
   return true;
 }
 
-void copy_to_screen(long now_ms) {
+void copy_to_screen(long long now_ms) {
   blit(back_buffer, screen, 0, 0, 0, 0, back_buffer->w, back_buffer->h);
   if (shown) blit(back_buffer, shown, 0, 0, 0, 0, back_buffer->w, back_buffer->h);
   rule.copied(now_ms);
@@ -29,7 +29,7 @@ void copy_to_screen(long now_ms) {
 
 }  // namespace
 
-void show_back_buffer(long now_ms) {
+void show_back_buffer(long long now_ms) {
   if (switched_in.exchange(false)) rule.copy_next();
   if (shown && (shown->w != back_buffer->w || shown->h != back_buffer->h ||
                 bitmap_color_depth(shown) != bitmap_color_depth(back_buffer))) {
@@ -43,12 +43,12 @@ void show_back_buffer(long now_ms) {
   copy_to_screen(now_ms);
 }
 
-void refresh_screen(long now_ms) {
+void refresh_screen(long long now_ms) {
   if (switched_in.exchange(false)) rule.copy_next();
   if (rule.copy_due(now_ms)) copy_to_screen(now_ms);
 }
 
-bool screen_copy_due(long now_ms) {
+bool screen_copy_due(long long now_ms) {
   if (switched_in.exchange(false)) rule.copy_next();
   return rule.copy_due(now_ms);
 }

@@ -10,12 +10,12 @@
 class ScreenCopyRule {
  public:
   // Even an unchanged picture is copied again this long after the last copy.
-  static constexpr long refresh_ms = 1000;
+  static constexpr long long refresh_ms = 1000;
 
   // Whether the next frame goes to the screen whatever it shows: it is the first of a
   // screen, the display has been switched back in, or a second has passed.
-  bool copy_due(long now_ms) const { return whole_next || now_ms - last_copy_ms >= refresh_ms; }
-  void copied(long now_ms) {
+  bool copy_due(long long now_ms) const { return whole_next || now_ms - last_copy_ms >= refresh_ms; }
+  void copied(long long now_ms) {
     whole_next = false;
     last_copy_ms = now_ms;
   }
@@ -23,17 +23,17 @@ class ScreenCopyRule {
 
  private:
   bool whole_next = true;
-  long last_copy_ms = 0;
+  long long last_copy_ms = 0;
 };
 
 // Copies back_buffer whole to the screen when it differs from the frame copied last, or
 // when the rule asks for a copy anyway; keeps its own copy of what it copied.
-void show_back_buffer(long now_ms = steady_ms());
+void show_back_buffer(long long now_ms = steady_ms());
 // For a screen that stands still: back_buffer still holds the frame shown last, so it is
 // copied again only when the rule asks for a copy anyway.
-void refresh_screen(long now_ms = steady_ms());
+void refresh_screen(long long now_ms = steady_ms());
 // Whether the next frame goes to the screen whatever it shows (see ScreenCopyRule).
-bool screen_copy_due(long now_ms = steady_ms());
+bool screen_copy_due(long long now_ms = steady_ms());
 // The next frame goes to the screen whatever it shows: a screen begins, or something
 // else (the fade) has drawn on the screen.
 void show_next_frame_whole();

@@ -40,7 +40,7 @@ void sleep_until(long long expected_us, Ready ready) {
 
 }  // namespace
 
-long steady_ms() { return static_cast<long>(steady_us() / 1000); }
+long long steady_ms() { return steady_us() / 1000; }
 
 void timer_tick() { tick_counter.fetch_add(1); }
 

@@ -36,7 +36,7 @@ void stop_frame_timer();
 bool frame_timer_running();
 
 // Milliseconds of a steady clock.
-long steady_ms();
+long long steady_ms();
 
 // Sleeps until the frame timer ticks; returns early when the program is asked to end.
 // Ticks come a 60th of a second apart, so a wait sleeps in one rest until the tick it

@@ -178,8 +178,12 @@ e2e_expect "leftovers == 0" "$leftovers temporary files left in the folder"
 e2e_check "4 ends both games with exit status 0"
 send a b -- keydown n sleep 0.1 keyup n
 sleep 0.5
-# A game may be gone before its key is released.
-send a b -- keydown 4 sleep 0.1 keyup 4 2>/dev/null || true
+# One game at a time: the game that ends first takes its full-screen window and its
+# keyboard grab away, and the focus change releases every key the other one holds; a
+# menu that tests its keys once a 60 Hz tick may not have seen 4 by then. A game may be
+# gone before its key is released.
+send b -- keydown 4 sleep 0.1 keyup 4 2>/dev/null || true
+send a -- keydown 4 sleep 0.1 keyup 4 2>/dev/null || true
 for who in a b; do
   deadline=$(($(e2e_now_ms) + 15000))
   while [[ ! -e $E2E_DIR/$who/game.status ]]; do

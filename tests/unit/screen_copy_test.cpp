@@ -13,9 +13,9 @@ namespace {
 
 struct RuleCase {
   const char *what;
-  long copied_at;  // when the last copy was made; -1: none yet
+  long long copied_at;  // when the last copy was made; -1: none yet
   bool copy_next;  // copy_next() after it
-  long now;
+  long long now;
   bool due;
 };
 
@@ -82,7 +82,7 @@ enum class Step { Show, Refresh };
 struct CopyStep {
   const char *what;
   Step step;
-  long now;
+  long long now;
   // Before the step: a pixel of back_buffer changed (x, y; -1: none), the display
   // switched in, a new screen begun.
   int changed_x, changed_y;
