@@ -112,6 +112,8 @@ struct PictureChange {
   std::function<void(Game &)> change;
 };
 
+void PrintTo(const PictureChange &c, std::ostream *os) { *os << c.what; }
+
 const PictureChange picture_changes[] = {
     {"a block settles", [](Game &g) { g.board->set_cell(19, 3); }},
     {"a block is removed", [](Game &g) { g.board->clear_cell(19, 0); }},

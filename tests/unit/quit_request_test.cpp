@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -26,8 +27,11 @@ class QuitRequestTest : public GameFixture {
   void SetUp() override {
     GameFixture::SetUp();
     old_dir = fs::current_path();
-    dir = fs::temp_directory_path() / ("tessora-quit-" + std::to_string(::getpid()) + "-" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    // A parameterised test's name holds a "/": one folder, not a folder in another that
+    // the tear-down would leave behind.
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '-');
+    dir = fs::temp_directory_path() / ("tessora-quit-" + std::to_string(::getpid()) + "-" + name);
     fs::remove_all(dir);
     fs::create_directories(dir);
     fs::current_path(dir);
@@ -74,6 +78,8 @@ struct QuitCase {
   // name entry and the pause empty it as they open).
   bool keeps_queue;
 };
+
+void PrintTo(const QuitCase &c, std::ostream *os) { *os << c.screen; }
 
 const QuitCase quit_cases[] = {
     {"the main menu, no key held", [] {}, [](Game &g) { g.run_menu(); return true; }, true, true},

@@ -19,6 +19,8 @@ struct RuleCase {
   bool due;
 };
 
+void PrintTo(const RuleCase &c, std::ostream *os) { *os << c.what; }
+
 const RuleCase rule_cases[] = {
     {"the first frame of all", -1, false, 5, true},
     {"just after a copy", 10000, false, 10001, false},
