@@ -23,26 +23,32 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The stream for a descriptor just opened; the descriptor is closed when none can be made.
+FILE *stream_of(int fd, const char *mode) {
+  if (fd < 0) return nullptr;
+#ifdef _WIN32
+  FILE *file = _fdopen(fd, mode);
+  if (!file) _close(fd);
+#else
+  FILE *file = fdopen(fd, mode);
+  if (!file) close(fd);
+#endif
+  return file;
+}
+
 #ifdef _WIN32
 
 FILE *stdio_create(const char *path, int) {
-  const int fd = _open(path, _O_CREAT | _O_EXCL | _O_WRONLY | _O_TEXT | _O_NOINHERIT,
-                       _S_IREAD | _S_IWRITE);
-  if (fd < 0) return nullptr;
-  FILE *file = _fdopen(fd, "w");
-  if (!file) _close(fd);
-  return file;
+  return stream_of(_open(path, _O_CREAT | _O_EXCL | _O_WRONLY | _O_TEXT | _O_NOINHERIT,
+                         _S_IREAD | _S_IWRITE),
+                   "w");
 }
 
 // A new file there takes the folder's permissions; there is no owner to keep.
 bool stdio_copy_attributes(FILE *, const char *) { return true; }
 
 FILE *stdio_open_in_place(const char *path) {
-  const int fd = _open(path, _O_WRONLY | _O_TEXT | _O_NOINHERIT);
-  if (fd < 0) return nullptr;
-  FILE *file = _fdopen(fd, "w");
-  if (!file) _close(fd);
-  return file;
+  return stream_of(_open(path, _O_WRONLY | _O_TEXT | _O_NOINHERIT), "w");
 }
 
 bool stdio_truncate(FILE *file) {
@@ -74,12 +80,9 @@ bool may_write(const std::string &path) { return _access(path.c_str(), 2) == 0; 
 
 FILE *stdio_create(const char *path, int mode) {
   // O_EXCL fails on anything already there, a dangling link included; O_NOFOLLOW says so.
-  const int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                      static_cast<mode_t>(mode));
-  if (fd < 0) return nullptr;
-  FILE *file = fdopen(fd, "w");
-  if (!file) close(fd);
-  return file;
+  return stream_of(open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                        static_cast<mode_t>(mode)),
+                   "w");
 }
 
 bool stdio_copy_attributes(FILE *file, const char *original) {
@@ -105,9 +108,7 @@ FILE *stdio_open_in_place(const char *path) {
     errno = EINVAL;
     return nullptr;
   }
-  FILE *file = fdopen(fd, "w");  // no truncation: that happens at open time only
-  if (!file) close(fd);
-  return file;
+  return stream_of(fd, "w");  // no truncation: that happens at open time only
 }
 
 bool stdio_truncate(FILE *file) {
@@ -230,9 +231,7 @@ FILE *open_regular_file(const std::string &path, bool &missing) {
     _close(fd);
     return nullptr;
   }
-  FILE *file = _fdopen(fd, "rb");
-  if (!file) _close(fd);
-  return file;
+  return stream_of(fd, "rb");
 #else
   // O_NONBLOCK: the open of a FIFO would otherwise wait for a writer, for ever.
   const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -247,9 +246,7 @@ FILE *open_regular_file(const std::string &path, bool &missing) {
   }
   const int flags = fcntl(fd, F_GETFL);
   if (flags != -1) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-  FILE *file = fdopen(fd, "rb");
-  if (!file) close(fd);
-  return file;
+  return stream_of(fd, "rb");
 #endif
 }
 

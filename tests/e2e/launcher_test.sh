@@ -18,7 +18,7 @@ build_dir=$(dirname "$E2E_BIN")
 launcher=$build_dir/linux/tessora
 [[ -f $launcher ]] || e2e_fail "no launcher at $launcher: the build was configured without the install rules"
 command -v xmessage >/dev/null || e2e_fail "the tool 'xmessage' is missing (scripts/deps installs x11-utils)"
-command -v setpriv >/dev/null || e2e_fail "the tool 'setpriv' is missing"
+command -v setpriv >/dev/null || e2e_fail "the tool 'setpriv' is missing (scripts/deps installs util-linux)"
 
 user=nobody
 group=nogroup

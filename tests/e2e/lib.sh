@@ -209,6 +209,20 @@ e2e_start_command() {
   E2E_GAME_PID=$(cat "$E2E_DIR/game.pid")
 }
 
+# Tests of a player's own files run the game as an ordinary user, since root passes every
+# permission check. This makes that user (E2E_PLAYER of E2E_PLAYER_GROUP) the owner of the
+# working folder, its home and the sound recording, nothing else, and sets E2E_AS_PLAYER
+# to the command that runs a program as them.
+e2e_use_player() {
+  command -v setpriv >/dev/null || e2e_fail "the tool 'setpriv' is missing (scripts/deps installs util-linux)"
+  E2E_PLAYER=nobody
+  E2E_PLAYER_GROUP=nogroup
+  E2E_AS_PLAYER=(setpriv --reuid="$E2E_PLAYER" --regid="$E2E_PLAYER_GROUP" --clear-groups)
+  chmod 755 "$E2E_DIR"
+  touch "$E2E_AUDIO"
+  chown "$E2E_PLAYER:$E2E_PLAYER_GROUP" "$E2E_WORK" "$E2E_DIR/home" "$E2E_AUDIO"
+}
+
 # Starts the game in the working folder with its sound going into OUT.raw.
 e2e_start_game() {
   e2e_start_command "$E2E_WORK" env HOME="$E2E_DIR/home" ALSA_CONFIG_PATH="$E2E_DIR/asound.conf" "$E2E_BIN"

@@ -12,12 +12,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 e2e_init "$@"
 
 bg=$E2E_REF/background.png
-user=nobody
-group=nogroup
-command -v setpriv >/dev/null || e2e_fail "the tool 'setpriv' is missing"
-chmod 755 "$E2E_DIR"
-touch "$E2E_AUDIO"
-chown "$user:$group" "$E2E_WORK" "$E2E_DIR/home" "$E2E_AUDIO"
+e2e_use_player
 highs=$E2E_WORK/highs.dat
 mb=$((1024 * 1024))
 
@@ -35,7 +30,7 @@ is_name_entry() {
 peak_resident_kb() { awk '/^VmHWM:/ { print $2 }' "/proc/$E2E_GAME_PID/status"; }
 
 # A file of the player's own.
-players() { chown "$user:$group" "$@"; }
+players() { chown "$E2E_PLAYER:$E2E_PLAYER_GROUP" "$@"; }
 
 # open_high_scores WHAT ROWS: 3 in the menu; the screen must be up within 3 s, with rows
 # (yes) or without (no); any key returns to the menu. Sets shown_ms.
@@ -83,9 +78,9 @@ play_to_the_end() {
 rm -f "$highs"
 mkfifo "$highs"
 players "$highs"
-e2e_start_command "$E2E_WORK" setpriv --reuid="$user" --regid="$group" --clear-groups \
+e2e_start_command "$E2E_WORK" "${E2E_AS_PLAYER[@]}" \
   env HOME="$E2E_DIR/home" ALSA_CONFIG_PATH="$E2E_DIR/asound.conf" "$E2E_BIN"
-e2e_log "game started as $user, process $E2E_GAME_PID"
+e2e_log "game started as $E2E_PLAYER, process $E2E_GAME_PID"
 e2e_accept_dialog
 e2e_wait_until "the main menu" 10 e2e_is_menu
 

@@ -10,13 +10,7 @@ e2e_init "$1" "$2"
 tries=${3:-${E2E_RACE_TRIES:-8}}
 
 bg=$E2E_REF/background.png
-user=nobody
-group=nogroup
-command -v setpriv >/dev/null || e2e_fail "the tool 'setpriv' is missing"
-# The player owns the working folder, its home and the sound recording; nothing else.
-chmod 755 "$E2E_DIR"
-touch "$E2E_AUDIO"
-chown "$user:$group" "$E2E_WORK" "$E2E_DIR/home" "$E2E_AUDIO"
+e2e_use_player
 
 # Each game's files: A in $E2E_DIR/a, B in $E2E_DIR/b (game.pid, game.status, output).
 mkdir -p "$E2E_DIR/a" "$E2E_DIR/b"
@@ -41,7 +35,7 @@ trap stop_games EXIT
 start_game() {
   local who=$1 before
   before=$(xwininfo -root -children | awk '/^ +0x/ { print $1 }' | sort)
-  E2E_DIR=$E2E_DIR/$who e2e_start_command "$E2E_WORK" setpriv --reuid="$user" --regid="$group" --clear-groups \
+  E2E_DIR=$E2E_DIR/$who e2e_start_command "$E2E_WORK" "${E2E_AS_PLAYER[@]}" \
     env HOME="$E2E_DIR/home" ALSA_CONFIG_PATH="$E2E_DIR/asound.conf" "$E2E_BIN"
   pids+=("$E2E_GAME_PID")
   e2e_log "game $who started, process $E2E_GAME_PID"
@@ -132,7 +126,7 @@ wait_for() {
 # Every score of a game ended at once (0) beats these: both games must get a place.
 prepare_highs() {
   printf '%s\n' E1 -10 E2 -20 E3 -30 E4 -40 E5 -50 >"$E2E_WORK/highs.dat"
-  chown "$user:$group" "$E2E_WORK/highs.dat"
+  chown "$E2E_PLAYER:$E2E_PLAYER_GROUP" "$E2E_WORK/highs.dat"
 }
 
 prepare_highs
