@@ -21,6 +21,12 @@ bool same_pixels(BITMAP *a, BITMAP *b) {
   return true;
 }
 
+// A switch back to the display, which the library reported on another thread, makes
+// the next frame go to the screen whole.
+void take_switch_in() {
+  if (switched_in.exchange(false)) rule.copy_next();
+}
+
 void copy_to_screen(long long now_ms) {
   blit(back_buffer, screen, 0, 0, 0, 0, back_buffer->w, back_buffer->h);
   if (shown) blit(back_buffer, shown, 0, 0, 0, 0, back_buffer->w, back_buffer->h);
@@ -30,7 +36,7 @@ void copy_to_screen(long long now_ms) {
 }  // namespace
 
 void show_back_buffer(long long now_ms) {
-  if (switched_in.exchange(false)) rule.copy_next();
+  take_switch_in();
   if (shown && (shown->w != back_buffer->w || shown->h != back_buffer->h ||
                 bitmap_color_depth(shown) != bitmap_color_depth(back_buffer))) {
     release_screen_copy();
@@ -44,12 +50,12 @@ void show_back_buffer(long long now_ms) {
 }
 
 void refresh_screen(long long now_ms) {
-  if (switched_in.exchange(false)) rule.copy_next();
+  take_switch_in();
   if (rule.copy_due(now_ms)) copy_to_screen(now_ms);
 }
 
 bool screen_copy_due(long long now_ms) {
-  if (switched_in.exchange(false)) rule.copy_next();
+  take_switch_in();
   return rule.copy_due(now_ms);
 }
 

@@ -11,9 +11,10 @@ int32_t base_fall_delay = starting_fall_delay;
 int32_t fall_ticks = 0;
 int32_t update_budget = batch_size;
 
-std::atomic<int32_t> frame_ticks{0};
-
 namespace {
+
+// Ticks of the frame timer.
+std::atomic<int32_t> frame_ticks{0};
 
 bool frame_timer_installed = false;
 // When the frame timer last ticked, in microseconds of the steady clock.

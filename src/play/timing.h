@@ -25,9 +25,8 @@ void timer_tick();
 void start_timer();
 void stop_timer();
 
-// Ticks of the frame timer, which paces the screens at 60 frames a second at most. It
+// The frame timer's callback: it paces the screens at 60 frames a second at most. It
 // runs from start-up to shutdown; the pause, which removes timer_tick, leaves it alone.
-extern std::atomic<int32_t> frame_ticks;
 void frame_tick();
 void start_frame_timer();
 void stop_frame_timer();

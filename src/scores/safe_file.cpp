@@ -211,6 +211,20 @@ void remove_stale_temporaries(const fs::path &folder, const std::string &base) {
   }
 }
 
+// The file that `path` leads to through any links; `path` itself when it is no link.
+std::string link_target(const std::string &path) {
+  fs::path file = path;
+  // As many links as the system itself follows; a longer chain fails to open anyway.
+  for (int hop = 0; hop < 40; ++hop) {
+    std::error_code error;
+    if (!fs::is_symlink(fs::symlink_status(file, error))) break;
+    const fs::path to = fs::read_symlink(file, error);
+    if (error) break;
+    file = to.is_absolute() ? to : folder_of(file) / to;
+  }
+  return file.string();
+}
+
 }  // namespace
 
 const FileOps stdio_file_ops = {stdio_create, stdio_copy_attributes, stdio_write_line,
@@ -248,19 +262,6 @@ FILE *open_regular_file(const std::string &path, bool &missing) {
   if (flags != -1) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   return stream_of(fd, "rb");
 #endif
-}
-
-std::string link_target(const std::string &path) {
-  fs::path file = path;
-  // As many links as the system itself follows; a longer chain fails to open anyway.
-  for (int hop = 0; hop < 40; ++hop) {
-    std::error_code error;
-    if (!fs::is_symlink(fs::symlink_status(file, error))) break;
-    const fs::path to = fs::read_symlink(file, error);
-    if (error) break;
-    file = to.is_absolute() ? to : folder_of(file) / to;
-  }
-  return file.string();
 }
 
 bool is_temporary_name(const std::string &name, const std::string &base) {

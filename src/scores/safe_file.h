@@ -41,9 +41,6 @@ extern const FileOps stdio_file_ops;
 // be opened. `missing` tells whether nothing at all is there.
 FILE *open_regular_file(const std::string &path, bool &missing);
 
-// The file that `path` leads to through any links; `path` itself when it is no link.
-std::string link_target(const std::string &path);
-
 // Whether `name` (a name without folder) is one of the temporary files of a file named
 // `base`: "<base>.<16 hex digits>.tmp".
 bool is_temporary_name(const std::string &name, const std::string &base);
