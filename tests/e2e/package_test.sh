@@ -109,7 +109,20 @@ depends=$(field Depends)
 e2e_log "Depends: $depends"
 # The package names in Depends, one a line, alternatives included.
 depends_names=$(tr ',|' '\n\n' <<<"$depends" | awk 'NF { print $1 }')
-grep -qxF liballegro4.4 <<<"$depends_names" || e2e_fail "Depends lacks Allegro's runtime, liballegro4.4"
+# What dpkg-shlibdeps derives from the binary on this release (Allegro's runtime is
+# liballegro4.4 on Debian 12, liballegro4.4t64 on Debian 13): every package of it must be
+# in Depends.
+mkdir -p "$E2E_DIR/shlibdeps/debian"
+touch "$E2E_DIR/shlibdeps/debian/control"
+derived=$(cd "$E2E_DIR/shlibdeps" && dpkg-shlibdeps -O -e "$E2E_BIN" 2>"$E2E_DIR/shlibdeps.log") ||
+  e2e_fail "dpkg-shlibdeps failed on $E2E_BIN: $(log_tail "$E2E_DIR/shlibdeps.log")"
+derived_names=$(sed 's/^shlibs:Depends=//' <<<"$derived" | tr ',|' '\n\n' | awk 'NF { print $1 }')
+[[ -n $derived_names ]] || e2e_fail "dpkg-shlibdeps derived nothing for $E2E_BIN: '$derived'"
+grep -q '^liballegro4' <<<"$derived_names" || e2e_fail "dpkg-shlibdeps names no Allegro runtime: '$derived'"
+for name in $derived_names; do
+  grep -qxF "$name" <<<"$depends_names" || e2e_fail "dpkg-shlibdeps derives $name for this release, but Depends lacks it"
+done
+e2e_ok "Depends holds what dpkg-shlibdeps derives here: $(tr '\n' ' ' <<<"$derived_names")"
 mapfile -t needed < <(readelf -d "$E2E_BIN" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
 ((${#needed[@]} > 0)) || e2e_fail "readelf found no libraries that $E2E_BIN needs"
 for lib in "${needed[@]}"; do

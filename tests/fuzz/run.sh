@@ -9,8 +9,8 @@ runs=${1:-50000}
 out=${TESSORA_FUZZ_DIR:-$root/build-fuzz}
 mkdir -p "$out"
 
-cxx=${CXX_FUZZ:-clang++-14}
-command -v "$cxx" >/dev/null || cxx=clang++
+# The release's default clang, whose runtimes libclang-rt-dev brings.
+cxx=${CXX_FUZZ:-clang++}
 "$cxx" -std=c++17 -g -O1 -Wall -Wextra \
   -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer \
   -I"$root/src" \
