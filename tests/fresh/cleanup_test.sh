@@ -92,7 +92,7 @@ for entry in "${cases[@]}"; do
     echo "== case $case"
     echo "   mountinfo lines below $parent before: $(mounts_below | grep -cF "$parent/" || true)"
     # A group of its own, and SIGINT not ignored, as a command started from a terminal.
-    TESSORA_FRESH_DIR=$parent env --default-signal=INT setsid "$repo/scripts/test-fresh" \
+    TESSORA_FRESH_DIR=$parent env --default-signal=INT setsid "$repo/scripts/test-fresh" --user root \
         sh -c "$(inner "$case")" >"$out" 2>&1 &
     run_pid=$!
 
