@@ -3,7 +3,8 @@
 # out with the game and gamegfx.dat as a package installs them, and run as an ordinary
 # user (root passes every permission check) where it cannot do its work: a read-only
 # XDG_DATA_HOME, an XDG_DATA_HOME below a plain file, a read-only data folder holding an
-# older gamegfx.dat, neither XDG_DATA_HOME nor HOME, a game that is not installed. Each
+# older gamegfx.dat, neither XDG_DATA_HOME nor HOME, a game that is not installed. The
+# user is the one running the test, or nobody when that is root (lib.sh, e2e_use_player). Each
 # time the message goes to stderr and, with a display, into an xmessage window titled
 # tessora that shows the same text whole, its lines folded (compared with a window that
 # xmessage draws from the text on stderr), and that waits until OK is pressed; then the
@@ -18,13 +19,10 @@ build_dir=$(dirname "$E2E_BIN")
 launcher=$build_dir/linux/tessora
 [[ -f $launcher ]] || e2e_fail "no launcher at $launcher: the build was configured without the install rules"
 command -v xmessage >/dev/null || e2e_fail "the tool 'xmessage' is missing (scripts/deps installs x11-utils)"
-command -v setpriv >/dev/null || e2e_fail "the tool 'setpriv' is missing (scripts/deps installs util-linux)"
-
-user=nobody
-group=nogroup
 # The ordinary user must reach the folders of the test; only what a case makes read-only
-# is closed to it.
-chmod 755 "$E2E_DIR"
+# is closed to it. The launcher, the game and the datafile it runs are copies in the
+# test's folder (install_at).
+e2e_use_player
 
 # install_at PREFIX [WHAT...]: the launcher, the game and gamegfx.dat under PREFIX in the
 # package's layout (all of them unless WHAT names some of launcher, program, data).
@@ -53,8 +51,7 @@ partial=$(readlink -f "$partial")
 start_launcher() {
   local program=$1
   shift
-  e2e_start_command / setpriv --reuid="$user" --regid="$group" --clear-groups \
-    env -i PATH=/usr/bin:/bin "$@" "$program"
+  e2e_start_command / "${E2E_AS_PLAYER[@]}" env -i PATH=/usr/bin:/bin "$@" "$program"
 }
 
 # The launcher's message window, a top-level window of xmessage titled tessora; prints
@@ -158,7 +155,7 @@ printf '%0300d\n' 0 >"$E2E_DIR/too-wide-text"
 reference_picture "$E2E_DIR/too-wide-text" "$E2E_SHOTS/too-wide.png"
 widest=$(identify -format %w "$E2E_SHOTS/too-wide.png")
 
-home=HOME=/nonexistent   # the user's home in the system's passwd; it does not exist
+home=HOME=/nonexistent   # a home that does not exist, as nobody's in the system's passwd
 no_home=""               # neither HOME nor XDG_DATA_HOME
 
 # The cases: a name, the display (x: this test's Xvfb, -: none, dead: one that does not
@@ -230,7 +227,7 @@ e2e_ok "its gamegfx.dat is the older one; nothing was added"
 
 e2e_check "a writable XDG_DATA_HOME: no message, the launcher becomes the game in its data folder"
 mkdir "$E2E_DIR/data-home"
-chown "$user:$group" "$E2E_DIR/data-home"
+e2e_give_to_player "$E2E_DIR/data-home"
 start_launcher "$prefix/games/tessora" "$home" XDG_DATA_HOME="$E2E_DIR/data-home" DISPLAY="$DISPLAY"
 deadline=$(($(e2e_now_ms) + 15000))
 until [[ $(readlink "/proc/$E2E_GAME_PID/exe" 2>/dev/null) == "$prefix/lib/tessora/tessora" ]]; do

@@ -104,6 +104,8 @@ e2e_cleanup() {
   fi
   if [[ -n $E2E_DIR && -d $E2E_DIR ]]; then
     if [[ $status -eq 0 && -z ${E2E_KEEP:-} ]]; then
+      # The folders a case made read-only too: they are the user's own, not root's.
+      chmod -R u+rwX "$E2E_DIR" 2>/dev/null
       rm -rf "$E2E_DIR"
       e2e_log "passed"
     elif [[ $status -eq 0 ]]; then
@@ -209,18 +211,40 @@ e2e_start_command() {
   E2E_GAME_PID=$(cat "$E2E_DIR/game.pid")
 }
 
-# Tests of a player's own files run the game as an ordinary user, since root passes every
-# permission check. This makes that user (E2E_PLAYER of E2E_PLAYER_GROUP) the owner of the
-# working folder, its home and the sound recording, nothing else, and sets E2E_AS_PLAYER
-# to the command that runs a program as them.
+# Tests of a player's own files run the game as a player without root's privileges, since
+# root passes every permission check. As an ordinary user the player is that user, who runs
+# the game as it is. As root the player is nobody (of nogroup): the build may lie where
+# nobody cannot enter (a home of mode 0700, /root), so the player gets its own copy of the
+# game in the test's folder, and the working folder, its home and the sound recording
+# become its own. Sets E2E_PLAYER and E2E_PLAYER_GROUP, E2E_AS_PLAYER to the command that
+# runs a program as the player (empty for the user itself) and E2E_BIN to the player's game.
 e2e_use_player() {
+  if ((EUID != 0)); then
+    E2E_PLAYER=$(id -un)
+    E2E_PLAYER_GROUP=$(id -gn)
+    E2E_AS_PLAYER=()
+    e2e_log "the player is the user running the test, $E2E_PLAYER"
+    return 0
+  fi
   command -v setpriv >/dev/null || e2e_fail "the tool 'setpriv' is missing (scripts/deps installs util-linux)"
   E2E_PLAYER=nobody
   E2E_PLAYER_GROUP=nogroup
   E2E_AS_PLAYER=(setpriv --reuid="$E2E_PLAYER" --regid="$E2E_PLAYER_GROUP" --clear-groups)
   chmod 755 "$E2E_DIR"
+  install -D -m 755 "$E2E_BIN" "$E2E_DIR/bin/${E2E_BIN##*/}"
+  E2E_BIN=$E2E_DIR/bin/${E2E_BIN##*/}
+  chmod a+r "$E2E_WORK/gamegfx.dat" "$E2E_DIR/asound.conf"
   touch "$E2E_AUDIO"
   chown "$E2E_PLAYER:$E2E_PLAYER_GROUP" "$E2E_WORK" "$E2E_DIR/home" "$E2E_AUDIO"
+  "${E2E_AS_PLAYER[@]}" test -x "$E2E_BIN" -a -r "$E2E_WORK/gamegfx.dat" -a -w "$E2E_WORK" ||
+    e2e_fail "the player $E2E_PLAYER cannot reach the test's folder $E2E_DIR: one of the folders above it is closed to others (set TMPDIR to a folder that every user may enter, such as /tmp)"
+  e2e_log "the player is $E2E_PLAYER, with its own copy of the game, $E2E_BIN"
+}
+
+# e2e_give_to_player PATH...: makes files and folders the player's own, as the player's
+# own files are (those of the user running the test are already).
+e2e_give_to_player() {
+  if ((EUID == 0)); then chown -h "$E2E_PLAYER:$E2E_PLAYER_GROUP" "$@"; fi
 }
 
 # Starts the game in the working folder with its sound going into OUT.raw.

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # highs.dat as an ordinary player's machine may have it, with the real program run as
-# that player (nobody): a FIFO and a directory in its place, files of 200 MB (one line,
+# that player (the user running the test, or nobody when that is root): a FIFO and a directory in its place, files of 200 MB (one line,
 # NUL bytes, many lines), a file the player may not write, a link to a scores file
 # elsewhere and a folder that takes no new file. The high-score screen comes up within
 # 3 s every time, the game stays under 100 MB resident, games end without waiting, and
@@ -30,7 +30,7 @@ is_name_entry() {
 peak_resident_kb() { awk '/^VmHWM:/ { print $2 }' "/proc/$E2E_GAME_PID/status"; }
 
 # A file of the player's own.
-players() { chown "$E2E_PLAYER:$E2E_PLAYER_GROUP" "$@"; }
+players() { e2e_give_to_player "$@"; }
 
 # open_high_scores WHAT ROWS: 3 in the menu; the screen must be up within 3 s, with rows
 # (yes) or without (no); any key returns to the menu. Sets shown_ms.

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Two games on one display, in one folder, as an ordinary user, both at the name entry:
-# Return reaches both within a millisecond or so, and both entries must be in highs.dat.
-# Repeated from the game-over screens (Y starts the next game in both), highs.dat
-# prepared afresh before each try. Prints the tries and the entries lost.
+# Two games on one display, in one folder, as an ordinary player (the user running the
+# test, or nobody when that is root), both at the name entry: Return reaches both within
+# a millisecond or so, and both entries must be in highs.dat. Repeated from the game-over
+# screens (Y starts the next game in both), highs.dat prepared afresh before each try.
+# Prints the tries and the entries lost.
 #
 # Usage: scores_race_test.sh GAME_BINARY GAMEGFX_DAT [TRIES]
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
@@ -126,7 +127,7 @@ wait_for() {
 # Every score of a game ended at once (0) beats these: both games must get a place.
 prepare_highs() {
   printf '%s\n' E1 -10 E2 -20 E3 -30 E4 -40 E5 -50 >"$E2E_WORK/highs.dat"
-  chown "$E2E_PLAYER:$E2E_PLAYER_GROUP" "$E2E_WORK/highs.dat"
+  e2e_give_to_player "$E2E_WORK/highs.dat"
 }
 
 prepare_highs

@@ -8,6 +8,12 @@
 set -euo pipefail
 unit_tests=$(readlink -f "$1")
 command -v strace >/dev/null || { echo "save_order_test: strace is missing (scripts/deps installs it)" >&2; exit 1; }
+# Where no process may trace another (a container without ptrace), the order cannot be
+# seen: skipped (status 77, ctest's SKIP_RETURN_CODE), with strace's reason.
+if ! reason=$(strace -qq -o /dev/null true 2>&1); then
+  echo "save_order_test: SKIPPED: strace cannot trace a program here: $reason" >&2
+  exit 77
+fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tessora-save-order.XXXXXX")
 trap 'rm -rf "$work"' EXIT

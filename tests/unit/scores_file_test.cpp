@@ -1,7 +1,9 @@
 // highs.dat as players' machines have it: links, leftovers of crashes, permission bits,
 // folders that take no new file, things that are not files, and several games saving at
 // once. Each save runs in a process of its own with real files; when the tests run as
-// root it runs as the user nobody, since root passes every permission check.
+// root it runs as the user nobody, since root passes every permission check. The cases of
+// a file or folder of another owner make it root's: as root directly, as an ordinary user
+// through `sudo -n`; where neither works they are skipped, and say why.
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
@@ -87,6 +89,56 @@ void give_to_player(const fs::path &path) {
   }
 }
 
+// Another owner's files: root's. An ordinary user changes the owner through sudo, if it
+// lets them without a password; whatever sudo handed to root is handed back before the
+// folder is removed (handed_to_root).
+bool handed_to_root = false;
+
+// Runs a command and gives its exit status; standard output and error are dropped.
+int run_command(const std::vector<std::string> &argv) {
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid < 0) return -2;
+  if (pid == 0) {
+    const int null = open("/dev/null", O_RDWR);
+    if (null >= 0) {
+      dup2(null, STDIN_FILENO);
+      dup2(null, STDOUT_FILENO);
+      dup2(null, STDERR_FILENO);
+    }
+    std::vector<char *> args;
+    for (const std::string &arg : argv) args.push_back(const_cast<char *>(arg.c_str()));
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    _exit(127);
+  }
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return -2;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Whether the files of another owner can be made: as root, or through sudo without a
+// password. Asked once.
+bool can_make_another_owner() {
+  static const bool can = as_root() || run_command({"sudo", "-n", "true"}) == 0;
+  return can;
+}
+
+const char another_owner_needed[] =
+    "needs a file or folder of another owner: run the tests as root, or as a user whom "
+    "sudo lets run chown without a password";
+
+// Makes the path root's, of the given group (the link itself, for a link).
+void give_to_root(const fs::path &path, gid_t group) {
+  if (as_root()) {
+    ASSERT_EQ(lchown(path.c_str(), 0, group), 0) << path;
+    return;
+  }
+  handed_to_root = true;
+  ASSERT_EQ(run_command({"sudo", "-n", "chown", "-h", "0:" + std::to_string(group), path.string()}), 0)
+      << "sudo -n chown root's " << path;
+}
+
 // Runs `body` as the player in a process of its own, in the working directory, and
 // gives its exit status; -1 when it has not ended after 20 s (it is then killed).
 int run_as_player(const std::function<int()> &body) {
@@ -131,14 +183,23 @@ class ScoresFileTest : public testing::Test {
     std::string pattern = (fs::temp_directory_path() / "tessora-scores-file-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     dir_ = pattern;
+    handed_to_root = false;
     give_to_player(dir_);
     fs::current_path(dir_);
   }
   void TearDown() override {
     fs::current_path(old_dir_);
+    if (handed_to_root) {
+      EXPECT_EQ(run_command({"sudo", "-n", "chown", "-R", "-h",
+                             std::to_string(geteuid()) + ":" + std::to_string(getegid()),
+                             dir_.string()}),
+                0)
+          << "root's files in " << dir_ << " handed back";
+    }
     std::error_code error;
     fs::permissions(dir_, fs::perms::owner_all, error);
     fs::remove_all(dir_, error);
+    EXPECT_FALSE(fs::exists(dir_)) << "left behind";
   }
 
   fs::path dir_;
@@ -256,11 +317,10 @@ const Situation situations[] = {
      }},
     {"a file of another owner that the player's group may write: mode and group kept",
      [] {
+       if (!can_make_another_owner()) GTEST_SKIP() << another_owner_needed;
        write_file(highs, original);
-       if (as_root()) {
-         ASSERT_EQ(chown(highs, 0, player_gid()), 0);
-       }
        ASSERT_EQ(chmod(highs, 0664), 0);
+       give_to_root(highs, player_gid());
      },
      0,
      [] {
@@ -283,20 +343,19 @@ const Situation situations[] = {
      }},
     {"a shared folder with the sticky bit, a file of another owner that all may write",
      [] {
+       if (!can_make_another_owner()) GTEST_SKIP() << another_owner_needed;
        write_file(highs, original);
        ASSERT_EQ(chmod(highs, 0666), 0);
-       if (as_root()) {
-         ASSERT_EQ(chown(".", 0, 0), 0);  // the rename over root's file is refused
-       }
        ASSERT_EQ(chmod(".", 01777), 0);
+       give_to_root(highs, 0);
+       give_to_root(".", 0);  // the rename over root's file is refused
        inode_before = stat_of(highs).st_ino;
      },
      0,
      [] {
        EXPECT_EQ(read_file(highs), saved);
-       if (as_root()) {
-         EXPECT_EQ(stat_of(highs).st_ino, inode_before) << "rewritten in place";
-       }
+       EXPECT_EQ(stat_of(highs).st_ino, inode_before) << "rewritten in place";
+       EXPECT_EQ(stat_of(highs).st_uid, 0u) << "still root's";
        EXPECT_EQ(mode_of(highs), 0666);
      }},
     {"a folder that takes no new file, and no highs.dat: nothing saved",
@@ -334,7 +393,7 @@ class ScoresFileSituationTest : public ScoresFileTest,
 TEST_P(ScoresFileSituationTest, ShowAndStoreAScore) {
   const Situation &s = GetParam();
   s.set_up();
-  if (HasFatalFailure()) return;
+  if (HasFatalFailure() || IsSkipped()) return;
   const int result = run_as_player(show_and_store);
   ASSERT_NE(result, -1) << "the game hung";
   EXPECT_EQ(result, s.shown) << "0: the screen showed the rows, 1: it showed none";
