@@ -130,10 +130,22 @@ make_prefix() {
 start_desktop() {
     (wine explorer /desktop=Default,"$desktop" >>"$tmp/wine.log" 2>&1 &)
     local deadline=$((SECONDS + 30))
-    until xdotool search --name '^Default - Wine desktop$' >/dev/null 2>&1; do
-        [ $SECONDS -lt $deadline ] || { echo "wine test: wine's desktop did not come up" >&2; exit 1; }
+    until desktop_up; do
+        [ $SECONDS -lt $deadline ] || {
+            echo "wine test: wine's desktop did not come up: no top-level window of explorer.exe, $desktop, named as wine names its desktop; the X windows:" >&2
+            xwininfo -root -children >&2 || true
+            exit 1
+        }
         sleep 0.2
     done
+}
+
+# True when wine's desktop is a top-level X window of explorer.exe, of the size
+# asked for and named as wine names it: "Default - Wine desktop" (the desktop's
+# name in front: wine 8) or "Wine Desktop" (wine 10, whatever the name).
+desktop_up() {
+    xwininfo -root -children 2>/dev/null |
+        grep -Eq '^ +0x[0-9a-f]+ "(Default - Wine desktop|Wine Desktop)": \("explorer\.exe" "explorer\.exe"\) +'"$desktop"'\+0\+0 '
 }
 
 # --- screen ----------------------------------------------------------------
@@ -316,8 +328,10 @@ dialog_selects() {
 }
 
 # True when wine draws the program's icon in the caption of its framed window:
-# a 16x16 block near the frame's top-left corner equals the icon's 16x16 image,
-# laid over the caption's colour, within a few pixels.
+# a 16x16 block near the frame's left edge, between its top and the client
+# area, equals the icon's 16x16 image laid over the caption's colour, within a
+# few pixels. (Wine 10's caption is taller than wine 8's: the icon lies 8
+# pixels below the frame's top there, 2 to 6 under wine 8.)
 has_icon() {
     local file=$1 caption best=256 dx dy n small
     caption=$(convert "$file" -crop "1x1+$((frame_x + frame_w - 80))+$((frame_y + 4))" -depth 8 \
@@ -326,7 +340,7 @@ has_icon() {
     [ -n "$small" ] || { echo "wine test: $icon has no 16x16 image" >&2; return 1; }
     convert "$icon[$small]" -background "$caption" -flatten "$tmp/icon.png"
     for dx in 2 3 4 5 6 7 8; do
-        for dy in 2 3 4 5 6; do
+        for dy in $(seq 2 $((win_y - frame_y - 16))); do
             convert "$file" -crop "16x16+$((frame_x + dx))+$((frame_y + dy))" +repage "$tmp/caption.png"
             n=$(compare -metric AE -fuzz 8% "$tmp/caption.png" "$tmp/icon.png" null: 2>&1 || true)
             n=${n%% *}
