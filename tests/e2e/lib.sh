@@ -48,6 +48,14 @@ e2e_fail() {
   exit 1
 }
 
+# A test that cannot run its case here (e.g. it needs sudo without a password) says why
+# and ends with status 77, which ctest counts as skipped (SKIP_RETURN_CODE).
+E2E_SKIP_STATUS=77
+e2e_skip() {
+  printf '[%s] SKIPPED: %s\n' "$E2E_NAME" "$*" >&2
+  exit "$E2E_SKIP_STATUS"
+}
+
 # Fails unless the arithmetic condition holds; the message says what was expected.
 e2e_expect() {
   local condition=$1
@@ -103,13 +111,15 @@ e2e_cleanup() {
     wait "$E2E_XVFB_PID" 2>/dev/null
   fi
   if [[ -n $E2E_DIR && -d $E2E_DIR ]]; then
-    if [[ $status -eq 0 && -z ${E2E_KEEP:-} ]]; then
-      # The folders a case made read-only too: they are the user's own, not root's.
+    local outcome=passed
+    ((status != E2E_SKIP_STATUS)) || outcome=skipped
+    if [[ ($status -eq 0 || $status -eq $E2E_SKIP_STATUS) && -z ${E2E_KEEP:-} ]]; then
+      # Only root may remove what lies in a folder that a case made read-only: opened first.
       chmod -R u+rwX "$E2E_DIR" 2>/dev/null
       rm -rf "$E2E_DIR"
-      e2e_log "passed"
-    elif [[ $status -eq 0 ]]; then
-      e2e_log "passed; E2E_KEEP is set, so the screenshots stay in $E2E_DIR"
+      e2e_log "$outcome"
+    elif [[ $status -eq 0 || $status -eq $E2E_SKIP_STATUS ]]; then
+      e2e_log "$outcome; E2E_KEEP is set, so the screenshots stay in $E2E_DIR"
     else
       printf '[%s] screenshots, logs and the recorded sound of the failed run are kept in %s\n' \
         "$E2E_NAME" "$E2E_DIR" >&2
