@@ -62,7 +62,7 @@ for tool in cpack apt-get dpkg dpkg-deb dpkg-query readelf ldd cmp identify time
   command -v "$tool" >/dev/null || e2e_fail "the tool '$tool' is missing"
 done
 if [[ $(id -u) -ne 0 ]] && ! sudo -n true 2>/dev/null; then
-  e2e_fail "installing the package needs root or sudo without a password"
+  e2e_skip "installing the package needs root or sudo without a password"
 fi
 [[ -f $build_dir/CPackConfig.cmake ]] ||
   e2e_fail "$build_dir has no CPackConfig.cmake: it was configured without the install rules"
