@@ -2,6 +2,7 @@
 // qualifies and insert make of each file, what is written, what survives a failed write,
 // and what draw and the high-score screen put on the bitmap.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -670,6 +671,26 @@ TEST_F(HighScoreDirTest, ReplaceFileLinesReplacesAnExistingFile) {
   write_file("old contents that are longer than the new ones\n");
   EXPECT_TRUE(replace_file_lines(highs, {"x", "", std::string("y\0z", 3)}));
   EXPECT_EQ(read_file(), std::string("x\n\ny\0z\n", 7));
+  EXPECT_EQ(temporaries(), none);
+}
+
+// A folder that takes no new file: every create is refused as it is there, and the
+// file is rewritten in place through the real steps. save_order_test.sh traces this
+// save to see the data synced after its last write.
+FILE *create_refused(const char *, int) {
+  errno = EACCES;
+  return nullptr;
+}
+
+TEST_F(HighScoreDirTest, ARewriteInPlaceKeepsTheFileAndEndsWhereTheNewTextEnds) {
+  write_file("old contents that are longer than the new ones\n");
+  struct stat before {};
+  ASSERT_EQ(stat(highs, &before), 0);
+  EXPECT_TRUE(replace_file_lines(highs, {"x", "y"}, with_create(create_refused)));
+  EXPECT_EQ(read_file(), "x\ny\n");
+  struct stat after {};
+  ASSERT_EQ(stat(highs, &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino) << "the same file, rewritten";
   EXPECT_EQ(temporaries(), none);
 }
 

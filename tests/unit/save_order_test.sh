@@ -2,7 +2,8 @@
 # The order of the system calls of one real save of highs.dat, as strace sees them: the
 # temporary file is created exclusively, written, synced to the disk, and only then
 # renamed over highs.dat; after the rename the folder is synced. A power cut at any
-# moment then leaves the old table or the new one, never an empty file.
+# moment then leaves the old table or the new one, never an empty file. A rewrite in
+# place (a folder that takes no new file) syncs the file after its last write.
 #
 # Usage: save_order_test.sh UNIT_TESTS_BINARY
 set -euo pipefail
@@ -17,16 +18,20 @@ fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tessora-save-order.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-log=$work/strace.log
 
-# One test that saves through the real file steps, in a folder of its own. (The leak
-# checker of a sanitizer build cannot work under strace.)
-(cd "$work" && ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 strace -f -qq -y -o "$log" -e trace=%file,write,fsync,fdatasync,rename,renameat,renameat2 \
-  "$unit_tests" --gtest_filter=HighScoreDirTest.ReplaceFileLinesReplacesAnExistingFile >"$work/test.out" 2>&1) || {
-  cat "$work/test.out"
-  echo "save_order_test: the save itself failed" >&2
-  exit 1
+# trace TEST LOG: runs one test that saves through the real file steps, in a folder of
+# its own, under strace. (The leak checker of a sanitizer build cannot work under strace.)
+trace() {
+  (cd "$work" && ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 strace -f -qq -y -o "$2" -e trace=%file,write,fsync,fdatasync,close,rename,renameat,renameat2 \
+    "$unit_tests" --gtest_filter="$1" >"$work/test.out" 2>&1) || {
+    cat "$work/test.out"
+    echo "save_order_test: the save itself failed ($1)" >&2
+    exit 1
+  }
+  grep -q '^\[  PASSED  \] 1 test' "$work/test.out" || { cat "$work/test.out"; echo "save_order_test: no test $1 ran" >&2; exit 1; }
 }
+log=$work/strace.log
+trace HighScoreDirTest.ReplaceFileLinesReplacesAnExistingFile "$log"
 
 fail() {
   echo "save_order_test: FAIL: $*" >&2
@@ -61,3 +66,20 @@ folder_synced=$(line_of "fsync\\([0-9]+<$(esc "$folder")>\\) = 0" "${renamed:-0}
 [[ -n $folder_synced ]] || fail "the folder $folder is not synced after the rename (line $renamed)"
 
 echo "save_order_test: created at line $created, last write $written, data synced $synced, renamed $renamed, folder synced $folder_synced"
+
+# The rewrite in place: highs.dat itself opened for writing, never created or renamed,
+# and synced after its last write, before it is closed.
+log=$work/in-place.log
+trace HighScoreDirTest.ARewriteInPlaceKeepsTheFileAndEndsWhereTheNewTextEnds "$log"
+opened=$(line_of 'openat\(.*"highs\.dat", O_WRONLY[|A-Z_]*\) = [0-9]+<')
+[[ -n $opened ]] || fail "highs.dat is never opened for writing in place"
+sed -n "${opened}p" "$log" | grep -q O_CREAT && fail "the rewrite in place creates the file"
+path=$(sed -n "${opened}p" "$log" | grep -oE "= [0-9]+<[^>]*>" | sed -E 's/^= [0-9]+<(.*)>$/\1/')
+written=$(last_line_of "write\\([0-9]+<$(esc "$path")>")
+synced=$(last_line_of "f(data)?sync\\([0-9]+<$(esc "$path")>\\) = 0")
+closed=$(line_of "close\\([0-9]+<$(esc "$path")>\\)" "$opened")
+[[ $written -gt $opened ]] || fail "nothing written in place to $path"
+[[ $synced -gt $written ]] || fail "the rewrite in place is not synced after its last write (line $written)"
+[[ -n $closed && $closed -gt $synced ]] || fail "the file is closed (line ${closed:-none}) before the sync (line $synced)"
+[[ $(last_line_of 'rename[a-z0-9]*\(') -eq 0 ]] || fail "the rewrite in place renames a file"
+echo "save_order_test: in place: opened at line $opened, last write $written, synced $synced, closed $closed"

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
@@ -64,6 +65,20 @@ std::vector<std::string> temporaries(const fs::path &folder) {
   return found;
 }
 const std::vector<std::string> none;
+
+fs::path folder_of_file(const fs::path &file) {
+  return file.has_parent_path() ? file.parent_path() : fs::path(".");
+}
+
+// Every name in the folder, sorted.
+std::vector<std::string> names_in(const fs::path &folder) {
+  std::vector<std::string> names;
+  for (const fs::directory_entry &entry : fs::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 struct stat stat_of(const fs::path &path) {
   struct stat st {};
@@ -286,6 +301,21 @@ const Situation situations[] = {
        EXPECT_EQ(read_file("elsewhere/scores.dat"), saved);
        EXPECT_EQ(temporaries("elsewhere"), none);
      }},
+    {"relative links into another folder and on within it",
+     [] {
+       players_folder("shared");
+       players_file("shared/scores-2026.dat", original, 0644);
+       fs::create_symlink("scores-2026.dat", "shared/highs.dat");
+       fs::create_symlink("shared/highs.dat", highs);
+     },
+     0,
+     [] {
+       EXPECT_EQ(read_file("shared/scores-2026.dat"), saved);
+       EXPECT_EQ(fs::read_symlink(highs), "shared/highs.dat");
+       EXPECT_EQ(fs::read_symlink("shared/highs.dat"), "scores-2026.dat");
+       EXPECT_EQ(names_in("."), (std::vector<std::string>{"highs.dat", "shared"})) << "nothing new here";
+       EXPECT_EQ(names_in("shared"), (std::vector<std::string>{"highs.dat", "scores-2026.dat"}));
+     }},
     {"a link to a file not yet there: the file is made, the link stays",
      [] {
        players_folder("elsewhere");
@@ -454,11 +484,14 @@ TEST(TemporaryNameTest, OnlyTheExactPattern) {
 // ---------------------------------------------------------------------------------
 // Several games saving at once
 
-TEST_F(ScoresFileTest, GamesSavingAtOnceKeepEveryEntry) {
+// Four games released at once, each in the folder given for it (games take turns
+// through the folders), each saving a score that earns a place; every round starts from
+// the original table in `file`. Every entry must be kept.
+void games_save_at_once(const std::vector<fs::path> &folders, const fs::path &file) {
   constexpr int games = 4;
   constexpr int rounds = 8;
   for (int round = 0; round < rounds; ++round) {
-    write_file(highs, original);
+    write_file(file, original);
     int start[2];
     ASSERT_EQ(pipe(start), 0);
     std::vector<pid_t> children;
@@ -468,6 +501,7 @@ TEST_F(ScoresFileTest, GamesSavingAtOnceKeepEveryEntry) {
       ASSERT_GE(pid, 0);
       if (pid == 0) {
         close(start[1]);
+        if (chdir(folders[static_cast<size_t>(game) % folders.size()].c_str()) != 0) _exit(2);
         HighScoreTable table;
         const bool qualifies = table.qualifies(900);  // as at the end of a game
         char go;
@@ -484,9 +518,22 @@ TEST_F(ScoresFileTest, GamesSavingAtOnceKeepEveryEntry) {
       ASSERT_EQ(waitpid(pid, &status, 0), pid);
       EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }
-    EXPECT_EQ(read_file(highs), "P3\n903\nP2\n902\nP1\n901\nP0\n900\nA\n500\n") << "round " << round;
-    EXPECT_EQ(temporaries("."), none);
+    EXPECT_EQ(read_file(file), "P3\n903\nP2\n902\nP1\n901\nP0\n900\nA\n500\n") << "round " << round;
+    EXPECT_EQ(temporaries(folder_of_file(file)), none);
   }
+}
+
+TEST_F(ScoresFileTest, GamesSavingAtOnceKeepEveryEntry) { games_save_at_once({"."}, highs); }
+
+// Two installs of the game, each with a highs.dat that links to one file elsewhere: the
+// games of both must keep out of each other's way.
+TEST_F(ScoresFileTest, GamesInTwoFoldersSavingAtOnceIntoOneLinkedFileKeepEveryEntry) {
+  for (const char *folder : {"first", "second", "shared"}) fs::create_directory(folder);
+  fs::create_symlink("../shared/scores.dat", "first/highs.dat");
+  fs::create_symlink(fs::absolute("shared/scores.dat"), "second/highs.dat");
+  games_save_at_once({"first", "second"}, "shared/scores.dat");
+  EXPECT_EQ(names_in("first"), std::vector<std::string>{"highs.dat"});
+  EXPECT_EQ(names_in("second"), std::vector<std::string>{"highs.dat"});
 }
 
 }  // namespace
