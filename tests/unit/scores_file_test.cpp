@@ -482,6 +482,59 @@ TEST(TemporaryNameTest, OnlyTheExactPattern) {
 }
 
 // ---------------------------------------------------------------------------------
+// A group shared by players who have it only as a supplementary group
+
+// An id that no account and no group of this system has, from `from` on.
+unsigned unused_id(unsigned from) {
+  for (unsigned id = from;; ++id) {
+    if (!getpwuid(id) && !getgrgid(id)) return id;
+  }
+}
+
+TEST_F(ScoresFileTest, AGroupThePlayerHasOnlyAsASupplementaryOneStaysForTheNextMember) {
+  if (!can_make_another_owner()) GTEST_SKIP() << another_owner_needed << " and run the games as other users";
+  if (run_command({"setpriv", "--version"}) != 0) GTEST_SKIP() << "setpriv (util-linux) is missing";
+  // Two players, each with a primary group of their own and the group "games" as a
+  // supplementary one; the ids are the kernel's alone, no account needs them.
+  const unsigned games = unused_id(61000);
+  const unsigned first = unused_id(games + 1), second = unused_id(first + 1);
+  // The players run their own copy of these tests: the build may lie in a closed folder.
+  ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
+  ASSERT_TRUE(fs::copy_file("/proc/self/exe", "unit_tests"));
+  ASSERT_EQ(chmod("unit_tests", 0755), 0);
+  // The shared folder and the file belong to root and the group, which may write both.
+  fs::create_directory("shared");
+  ASSERT_EQ(chmod("shared", 0775), 0);
+  write_file("shared/highs.dat", original);
+  ASSERT_EQ(chmod("shared/highs.dat", 0664), 0);
+  give_to_root("shared/highs.dat", games);
+  give_to_root("shared", games);
+  if (HasFatalFailure()) return;
+
+  const std::vector<std::string> through_root =
+      as_root() ? std::vector<std::string>{} : std::vector<std::string>{"sudo", "-n"};
+  const std::string program = (dir_ / "unit_tests").string();
+  auto save_as = [&](unsigned player, const char *name, const char *score) {
+    std::vector<std::string> argv = through_root;
+    for (const std::string &arg :
+         {std::string("setpriv"), "--reuid=" + std::to_string(player), "--regid=" + std::to_string(player),
+          "--groups=" + std::to_string(games), std::string("sh"), std::string("-c"),
+          "cd shared && exec " + program + " --save-score " + name + " " + score}) {
+      argv.push_back(arg);
+    }
+    return run_command(argv);
+  };
+  ASSERT_EQ(save_as(first, "ONE", "1000"), 0);
+  EXPECT_EQ(read_file("shared/highs.dat"), "ONE\n1000\nA\n500\nB\n400\nC\n300\nD\n200\n");
+  EXPECT_EQ(stat_of("shared/highs.dat").st_gid, games) << "the file's group kept";
+  EXPECT_EQ(mode_of("shared/highs.dat"), 0664);
+  ASSERT_EQ(save_as(second, "TWO", "2000"), 0);
+  EXPECT_EQ(read_file("shared/highs.dat"), "TWO\n2000\nONE\n1000\nA\n500\nB\n400\nC\n300\n")
+      << "the second member of the group could not save";
+  EXPECT_EQ(temporaries("shared"), none);
+}
+
+// ---------------------------------------------------------------------------------
 // Several games saving at once
 
 // Four games released at once, each in the folder given for it (games take turns

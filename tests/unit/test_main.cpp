@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <string>
 
 #include "app/allegro_includes.h"
 #include "key_queue.h"
+#include "scores/high_score_table.h"
 
 namespace {
 
@@ -22,6 +25,14 @@ class HeadlessAllegro : public ::testing::Environment {
 }  // namespace
 
 int main(int argc, char **argv) {
+  // A save as a game makes it, for the permission tests that run it as other users:
+  // unit_tests --save-score NAME SCORE stores the entry into highs.dat of the working
+  // directory.
+  if (argc == 4 && std::string(argv[1]) == "--save-score") {
+    HighScoreTable table;
+    table.insert(std::atoi(argv[3]), argv[2]);
+    return 0;
+  }
   ::testing::InitGoogleTest(&argc, argv);
   ::testing::AddGlobalTestEnvironment(new HeadlessAllegro);
   return RUN_ALL_TESTS();
