@@ -253,4 +253,44 @@ TEST_F(EndOfGameTest, TheMenuAndTheHelpPageAreLaidOutAsDesigned) {
   EXPECT_EQ(getpixel(screen, 300, 365), text_color);
 }
 
+// The help page, every text as the player must read it, typos included: each line of the
+// page is compared pixel by pixel with the text drawn alone on the background.
+struct HelpLine {
+  int y;
+  const char *text;
+};
+
+const HelpLine help_lines[] = {
+    {100, "You are on the quest to save the world from the tessora"},
+    {120, "(and beating your high score)! Defeat the evil squares by making lines!"},
+    {140, "But take it easy, you also have your SUPER POWERS!"},
+    {160, "The power of clearing all lines - which obvious clears all the lines,"},
+    {180, "is acquired every 3000 points. And the power of clearing the buttom line -"},
+    {200, "which obvious clears the bottom line, is acquired every 1000 points."},
+    {220, "You also get bonus for clearing more lines at once."},
+    {260, "CONTROLS:"},
+    {290, "Move square left - left arrow      Move square right - right arrow"},
+    {310, "Fast down - down arrow             Rotate - z key"},
+    {330, "Clear all lines power - x key      Clear bottom line power - c key"},
+    {350, "Pause - p key                      Quit - escape key"},
+};
+
+TEST_F(EndOfGameTest, TheHelpPageShowsEveryLineOfItsTextExactly) {
+  BITMAP *expected = create_bitmap(640, 480);
+  clear_to_color(expected, makecol(255, 255, 255));
+  blit(game->background, expected, 0, 0, 0, 0, game->background->w, game->background->h);
+  rect(expected, 25, 280, 570, 365, text_color);
+  for (const HelpLine &line : help_lines) textout_ex(expected, font, line.text, 30, line.y, text_color, -1);
+  game->draw_help();
+  // The whole width of each line's 8 rows: a changed, missing or extra character shows.
+  for (const HelpLine &line : help_lines) {
+    int differing = 0;
+    for (int y = line.y; y < line.y + 8; ++y)
+      for (int x = 0; x < 640; ++x) differing += getpixel(screen, x, y) != getpixel(expected, x, y);
+    EXPECT_EQ(differing, 0) << "the line at y " << line.y << " is not \"" << line.text << "\"";
+  }
+  destroy_bitmap(expected);
+  EXPECT_TRUE(shows_text(game->title_font, "!HELP!", 250, 30));
+}
+
 }  // namespace

@@ -86,6 +86,27 @@ TEST_F(FrameTest, AFrameShowsEveryLayerWhereItBelongs) {
   EXPECT_EQ(getpixel(back_buffer, 320, 240), makecol(128, 128, 128));
 }
 
+// The preview box (450, 120) to (549, 219): how many of its pixels show the background.
+int background_in_preview(BITMAP *background) {
+  int same = 0;
+  for (int y = 120; y < 220; ++y)
+    for (int x = 450; x < 550; ++x) same += getpixel(screen, x, y) == getpixel(background, x, y);
+  return same;
+}
+
+TEST_F(FrameTest, AfterALandingThePreviewStillShowsTheBackgroundAroundTheNextPiece) {
+  const int dealt = game->next_shape;
+  place(0, 0, 300, 400);  // the square on the floor: it lands in the next fall step
+  fall_ticks = fall_delay + 1;
+  update();
+  ASSERT_TRUE(game->board->occupied[board_rows - 1][4]) << "the piece has landed";
+  ASSERT_EQ(game->current_shape, dealt) << "the next piece has come in";
+  game->draw_frame();
+  // Four blocks of 20x20 cover at most 1600 of the box's 10000 pixels.
+  EXPECT_GE(background_in_preview(game->background), 100 * 100 - 4 * 20 * 20);
+  EXPECT_LE(background_in_preview(game->background), 100 * 100 - 4 * 20 * 20 / 2) << "the next piece shows";
+}
+
 TEST_F(FrameTest, SettledBlocksAreDrawnOverThePiece) {
   place(0, 0, 300, 200);
   game->board->set_cell(8, 4);  // the pivot's cell

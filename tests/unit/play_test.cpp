@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <vector>
 
 #include "app/sound.h"
@@ -342,5 +343,49 @@ TEST_F(PlayTest, RowsComingDownIntoThePieceBringItDownWithThem) {
   EXPECT_TRUE(game->board->occupied[13][4]);
   EXPECT_EQ(game->board->occupied_count(), 1);
 }
+
+// A key pressed, released and pressed again soon after acts in the first update of each
+// press: the second press is not swallowed by what is left of the first one's repeat.
+struct SecondPress {
+  const char *label;
+  int key;
+  int held, gap;  // updates of the first press, then of the release
+  std::function<int(const Game &)> observed;  // changes in an update in which the key acts
+};
+
+void PrintTo(const SecondPress &c, std::ostream *os) { *os << c.label; }
+
+int rotation_of(const Game &g) { return g.current_rotation; }
+int column_of(const Game &g) { return g.piece->xs[0]; }
+int fall_delay_now(const Game &) { return fall_delay; }
+
+const SecondPress second_presses[] = {
+    {"Down held 3 updates, released 2: the fast fall starts again at once", KEY_DOWN, 3, 2, fall_delay_now},
+    {"Down tapped twice", KEY_DOWN, 1, 1, fall_delay_now},
+    {"Z tapped twice", KEY_Z, 1, 1, rotation_of},
+    {"Z held 2 updates, released 3", KEY_Z, 2, 3, rotation_of},
+    {"Left held 2 updates, released 1", KEY_LEFT, 2, 1, column_of},
+    {"Right tapped, released 2", KEY_RIGHT, 1, 2, column_of},
+};
+
+class SecondPressTest : public PlayTest, public testing::WithParamInterface<SecondPress> {};
+
+TEST_P(SecondPressTest, ActsInTheFirstUpdateOfEachPress) {
+  const SecondPress &c = GetParam();
+  place(6, 0, 300, 100);  // a T with room to turn and to move either way
+  const int updates = c.held + c.gap + c.held;
+  std::vector<int> acted;
+  for (int u = 1; u <= updates; ++u) {
+    const bool down = u <= c.held || u > c.held + c.gap;
+    key[c.key] = down;
+    fall_ticks = 0;  // no fall step and no closed update in between
+    const int before = c.observed(*game);
+    update();
+    if (down && c.observed(*game) != before) acted.push_back(u);
+  }
+  EXPECT_EQ(acted, (std::vector<int>{1, c.held + c.gap + 1})) << c.label;
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, SecondPressTest, testing::ValuesIn(second_presses));
 
 }  // namespace
