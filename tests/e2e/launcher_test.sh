@@ -2,12 +2,13 @@
 # The launcher's errors, as a player on a desktop meets them. The built launcher is laid
 # out with the game and gamegfx.dat as a package installs them, and run as an ordinary
 # user (root passes every permission check) where it cannot do its work: a read-only
-# XDG_DATA_HOME, an XDG_DATA_HOME below a plain file, a read-only data folder holding an
-# older gamegfx.dat, neither XDG_DATA_HOME nor HOME, a game that is not installed. The
+# XDG_DATA_HOME (one of them with a path longer than a line), an XDG_DATA_HOME below a
+# plain file, a read-only data folder holding an older gamegfx.dat, neither XDG_DATA_HOME nor HOME, a game that is not installed. The
 # user is the one running the test, or nobody when that is root (lib.sh, e2e_use_player). Each
 # time the message goes to stderr and, with a display, into an xmessage window titled
 # tessora that shows the same text whole, its lines folded (compared with a window that
-# xmessage draws from the text on stderr), and that waits until OK is pressed; then the
+# xmessage draws from the text on stderr), also where the desktop's default font is wide,
+# and that waits until OK is pressed; then the
 # launcher exits with status 1. Without DISPLAY, or with a display that does not answer, only stderr. A
 # writable folder, last, gets no window: the launcher hands over to the game.
 #
@@ -102,7 +103,7 @@ window_picture() { xwd -id "$1" -silent | convert xwd:- -depth 8 "png24:$2"; }
 # launcher's options, as a PNG; the window is closed again.
 reference_picture() {
   local pid win="" deadline
-  xmessage -title tessora -center -buttons OK:0 -default OK -file "$1" 2>/dev/null &
+  XENVIRONMENT=$wide_fonts xmessage -fn fixed -title tessora -center -buttons OK:0 -default OK -file "$1" 2>/dev/null &
   pid=$!
   deadline=$(($(e2e_now_ms) + 15000))
   while [[ -z $win ]]; do
@@ -134,6 +135,14 @@ check_stderr() {
 
 # ---------------------------------------------------------------- the cases' folders
 
+# A desktop whose default font is wide, as on a machine with many fonts installed: X
+# resources that make every text of xmessage the server's cursor font, which every X
+# server has built in and whose glyphs are far wider than those of "fixed". What the
+# window shows then depends neither on the fonts of this machine nor on its defaults.
+wide_fonts=$E2E_DIR/wide-fonts.ad
+echo '*font: cursor' >"$wide_fonts"
+chmod 644 "$wide_fonts"
+
 # Read-only for the user: the folder where the data folder would be made.
 mkdir -m 555 "$E2E_DIR/read-only"
 # A plain file where XDG_DATA_HOME needs a folder.
@@ -145,6 +154,11 @@ head -c 4096 "$E2E_DAT" >"$E2E_DIR/old-install/tessora/gamegfx.dat"
 chmod 644 "$E2E_DIR/old-install/tessora/gamegfx.dat"
 chmod 555 "$E2E_DIR/old-install/tessora"
 cp "$E2E_DIR/old-install/tessora/gamegfx.dat" "$E2E_DIR/old-gamegfx.dat"
+# A read-only folder whose path is longer than a line of the message, wherever the test
+# runs.
+long_path=$E2E_DIR/a-folder-whose-name-alone-is-longer-than-the-sixty-columns-of-a-line
+mkdir -p "$long_path"
+chmod 555 "$long_path"
 # A display number where no server answers.
 dead=$((${DISPLAY#:} + 100))
 while DISPLAY=":$dead" xwininfo -root >/dev/null 2>&1; do dead=$((dead + 1)); done
@@ -164,6 +178,7 @@ no_home=""               # neither HOME nor XDG_DATA_HOME
 cases=(
   "read-only-data-home|x|usr|$home XDG_DATA_HOME=$E2E_DIR/read-only|cannot create the folder for the game's files, $E2E_DIR/read-only/tessora|Permission denied"
   "data-home-below-a-file|x|usr|$home XDG_DATA_HOME=$E2E_DIR/plain-file/data|cannot create the folder for the game's files, $E2E_DIR/plain-file/data/tessora|Not a directory"
+  "long-read-only-path|x|usr|$home XDG_DATA_HOME=$long_path|cannot create the folder for the game's files, $long_path/tessora|Permission denied"
   "read-only-data-folder|x|usr|$home XDG_DATA_HOME=$E2E_DIR/old-install|cannot copy the game's data file gamegfx.dat into $E2E_DIR/old-install/tessora|Permission denied"
   "no-home|x|usr|$no_home|neither XDG_DATA_HOME nor HOME is set, so there is no folder for the game's files|"
   "not-installed|x|partial|HOME=$E2E_DIR|the game is not installed completely ($partial/lib/tessora/tessora, $partial/share/games/tessora/gamegfx.dat): reinstall it|"
@@ -176,7 +191,7 @@ for entry in "${cases[@]}"; do
   e2e_check "$name: $variables; display ${display/x/$DISPLAY}"
   read -r -a environment <<<"$variables"
   case $display in
-    x) environment+=(DISPLAY="$DISPLAY") ;;
+    x) environment+=(DISPLAY="$DISPLAY" XENVIRONMENT="$wide_fonts") ;;
     dead) environment+=(DISPLAY=":$dead") ;;
   esac
   start_launcher "$E2E_DIR/$which/games/tessora" "${environment[@]}"
@@ -219,7 +234,7 @@ done
 
 e2e_check "the read-only data folder was left as it was"
 cmp -s "$E2E_DIR/old-install/tessora/gamegfx.dat" "$E2E_DIR/old-gamegfx.dat" || e2e_fail "its gamegfx.dat changed"
-left=$(find "$E2E_DIR/old-install/tessora" "$E2E_DIR/read-only" -mindepth 1 ! -path "$E2E_DIR/old-install/tessora/gamegfx.dat")
+left=$(find "$E2E_DIR/old-install/tessora" "$E2E_DIR/read-only" "$long_path" -mindepth 1 ! -path "$E2E_DIR/old-install/tessora/gamegfx.dat")
 [[ -z $left ]] || e2e_fail "files were left behind: $left"
 e2e_ok "its gamegfx.dat is the older one; nothing was added"
 
