@@ -492,7 +492,10 @@ unsigned unused_id(unsigned from) {
 }
 
 TEST_F(ScoresFileTest, AGroupThePlayerHasOnlyAsASupplementaryOneStaysForTheNextMember) {
-  if (!can_make_another_owner()) GTEST_SKIP() << another_owner_needed << " and run the games as other users";
+  if (!can_make_another_owner()) {
+    GTEST_SKIP() << "needs root's files and games run as two other users: run the tests as root, or as a "
+                    "user whom sudo lets do that without a password";
+  }
   if (run_command({"setpriv", "--version"}) != 0) GTEST_SKIP() << "setpriv (util-linux) is missing";
   // Two players, each with a primary group of their own and the group "games" as a
   // supplementary one; the ids are the kernel's alone, no account needs them.
@@ -525,7 +528,8 @@ TEST_F(ScoresFileTest, AGroupThePlayerHasOnlyAsASupplementaryOneStaysForTheNextM
     return run_command(argv);
   };
   ASSERT_EQ(save_as(first, "ONE", "1000"), 0);
-  EXPECT_EQ(read_file("shared/highs.dat"), "ONE\n1000\nA\n500\nB\n400\nC\n300\nD\n200\n");
+  EXPECT_EQ(read_file("shared/highs.dat"), "ONE\n1000\nA\n500\nB\n400\nC\n300\nD\n200\n")
+      << "the first player could not save (every user must be able to enter " << dir_ << ": set TMPDIR)";
   EXPECT_EQ(stat_of("shared/highs.dat").st_gid, games) << "the file's group kept";
   EXPECT_EQ(mode_of("shared/highs.dat"), 0664);
   ASSERT_EQ(save_as(second, "TWO", "2000"), 0);
