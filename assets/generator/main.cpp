@@ -3,7 +3,8 @@
 //
 //   make_gamegfx datafile DIR         the source files of the datafile's objects
 //   make_gamegfx icon DIR ICON_DIR    window_icon.cpp, tessora.ico, tessora.rc in
-//                                     DIR and the XPM renderings in ICON_DIR
+//                                     DIR and the XPM and PNG icons of a desktop
+//                                     in ICON_DIR
 //   make_gamegfx seal FILE            appends the seal the game checks to the packed
 //                                     datafile FILE
 //
@@ -49,8 +50,9 @@ bool write_text(const std::string &path, const char *text) {
 
 bool write_datafile_sources(const std::string &dir) {
   const int block_index_of_colour[block_colour_count] = {9, 3, 7, 8, 12};
-  const std::string info = std::string(sealed_marker) +
-                           " Tessora 1.1: pictures, sounds and title font, drawn and synthesised by make_gamegfx.\n";
+  const std::string info = std::string(sealed_marker) + " Tessora " TESSORA_VERSION
+                                                         ": pictures, sounds and title font, drawn and synthesised by "
+                                                         "make_gamegfx.\n";
   bool ok = write_text(dir + "/00_info.txt", info.c_str());
   ok = save_picture(dir + "/01_background.bmp", draw_background()) && ok;
   ok = save_picture(dir + "/02_well.bmp", draw_well_picture()) && ok;
