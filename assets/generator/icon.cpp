@@ -219,7 +219,8 @@ std::vector<unsigned char> icon_bitmap(const Picture &picture) {
   return out;
 }
 
-// The 256-pixel image as Windows wants it: a PNG file.
+// A picture as a PNG file: the 256-pixel image of the Windows icon, and the
+// icons of a desktop.
 std::vector<unsigned char> icon_png(const Picture &picture) {
   std::vector<unsigned char> rgba;
   rgba.reserve(picture.pixels.size() * 4);
@@ -276,6 +277,10 @@ bool write_icon_files(const std::string &dir, const std::string &icon_dir) {
     const std::string name = "tessora_" + std::to_string(size) + "_xpm";
     ok = ok && write_xpm(icon_dir + "/tessora-" + std::to_string(size) + ".xpm", name.c_str(),
                          xpm_lines(picture, size / window_icon_size));
+  }
+  for (int size : {64, 128, 256}) {
+    const std::vector<unsigned char> png = icon_png(draw_icon(size));
+    ok = ok && !png.empty() && write_file(icon_dir + "/tessora-" + std::to_string(size) + ".png", png);
   }
   return ok;
 }

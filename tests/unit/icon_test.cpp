@@ -2,7 +2,7 @@
 // five images a desktop picks from (16, 24, 32 and 48 pixels as 32-bit bitmaps with
 // an alpha channel and a mask, 256 pixels as a PNG file), each the whole picture of
 // the four tiles with its corners rounded off, the smallest the same picture as
-// the X11 window's icon.
+// the X11 window's icon; and the PNG icons of a Linux desktop.
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -298,6 +298,21 @@ TEST_F(BuiltIcon, EachImageIsTheWholeDesignInItsFormat) {
     EXPECT_EQ(is_png(bytes), e.width == 256);
     const Image image = e.width == 256 ? decode_png(bytes, e.width, e.height) : decode_bitmap(bytes, e.width);
     ASSERT_EQ(image.size, e.width);
+    expect_the_design(image);
+  }
+}
+
+// The PNG icons a desktop and a software centre show: each of its size in
+// 8-bit RGBA, the whole design drawn at that size (the 256-pixel one is the
+// Windows icon's largest image).
+TEST(DesktopIcons, EachPngIsTheWholeDesignAtItsSize) {
+  for (int size : {64, 128, 256}) {
+    const std::string path = std::string(TESSORA_ICON_DIR) + "/tessora-" + std::to_string(size) + ".png";
+    SCOPED_TRACE(path);
+    const Bytes bytes = read_file(path);
+    ASSERT_FALSE(bytes.empty()) << "missing or empty";
+    const Image image = decode_png(bytes, size, size);
+    ASSERT_EQ(image.size, size);
     expect_the_design(image);
   }
 }
