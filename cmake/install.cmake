@@ -1,16 +1,18 @@
-# Installing on a Linux desktop, and the Debian package.
+# Installing on a Linux desktop; the Debian package (debian/) installs the same way.
 #
 #   cmake --install <build dir> [--prefix /usr]
-#   cd <build dir> && cpack -G DEB          tessora_<version>_<arch>.deb, for /usr
 #
-# What goes where, below the prefix (Debian's layout for games):
+# What goes where, below the prefix (Debian's layout for games). The component ID
+# org.tessora.tessora names the menu entry, the metainfo and the icons.
 #   games/tessora                           the launcher, on the PATH: runs the game in
 #                                           the player's data folder
-#   lib/tessora/tessora                     the game itself
+#   libexec/tessora/tessora                 the game itself
 #   share/games/tessora/gamegfx.dat         its pictures, sounds and font
-#   share/applications/tessora.desktop      the menu entry
-#   share/icons/hicolor/<N>x<N>/apps/tessora.xpm   N = 16 32 48 64 128
-#   share/pixmaps/tessora.xpm               32x32, for older menus
+#   share/applications/org.tessora.tessora.desktop          the menu entry
+#   share/metainfo/org.tessora.tessora.metainfo.xml         what software centres list
+#   share/icons/hicolor/<N>x<N>/apps/org.tessora.tessora.xpm   N = 16 32 48
+#   share/icons/hicolor/<N>x<N>/apps/org.tessora.tessora.png   N = 64 128 256
+#   share/pixmaps/org.tessora.tessora.xpm   32x32, for older menus
 #   share/man/man6/tessora.6.gz
 #
 # The launcher finds the game and its data relative to its own place, so the same
@@ -20,12 +22,11 @@ include(GNUInstallDirs)
 
 set(TESSORA_INSTALL_GAMESDIR games CACHE STRING
   "Where the launcher goes, relative to the prefix")
-set(TESSORA_INSTALL_PROGRAMDIR lib/tessora CACHE STRING
+set(TESSORA_INSTALL_PROGRAMDIR ${CMAKE_INSTALL_LIBEXECDIR}/tessora CACHE STRING
   "Where the game's executable goes, relative to the prefix")
 set(TESSORA_INSTALL_GAMEDATADIR ${CMAKE_INSTALL_DATAROOTDIR}/games/tessora CACHE STRING
   "Where gamegfx.dat goes, relative to the prefix")
-set(TESSORA_PACKAGE_MAINTAINER "Tessora developers <tessora@example.org>" CACHE STRING
-  "Maintainer field of the Debian package")
+set(TESSORA_APP_ID org.tessora.tessora)
 
 set(linux_packaging ${CMAKE_SOURCE_DIR}/packaging/linux)
 set(linux_staging ${CMAKE_BINARY_DIR}/linux)
@@ -56,46 +57,20 @@ endif()
 install(TARGETS tessora RUNTIME DESTINATION ${TESSORA_INSTALL_PROGRAMDIR})
 install(PROGRAMS ${linux_staging}/tessora DESTINATION ${TESSORA_INSTALL_GAMESDIR})
 install(FILES ${TESSORA_GAMEGFX_DAT} DESTINATION ${TESSORA_INSTALL_GAMEDATADIR})
-install(FILES ${linux_packaging}/tessora.desktop
+install(FILES ${linux_packaging}/${TESSORA_APP_ID}.desktop
   DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/applications)
-foreach(size 16 32 48 64 128)
-  install(FILES ${TESSORA_ICON_DIR}/tessora-${size}.xpm
+# The metainfo, with the releases of debian/changelog.
+configure_file(${linux_packaging}/${TESSORA_APP_ID}.metainfo.xml.in
+  ${linux_staging}/${TESSORA_APP_ID}.metainfo.xml @ONLY)
+install(FILES ${linux_staging}/${TESSORA_APP_ID}.metainfo.xml
+  DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/metainfo)
+foreach(icon 16.xpm 32.xpm 48.xpm 64.png 128.png 256.png)
+  string(REGEX MATCH "^[0-9]+" size ${icon})
+  string(REGEX MATCH "[a-z]+$" type ${icon})
+  install(FILES ${TESSORA_ICON_DIR}/tessora-${icon}
     DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/${size}x${size}/apps
-    RENAME tessora.xpm)
+    RENAME ${TESSORA_APP_ID}.${type})
 endforeach()
 install(FILES ${TESSORA_ICON_DIR}/tessora-32.xpm
-  DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/pixmaps RENAME tessora.xpm)
+  DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/pixmaps RENAME ${TESSORA_APP_ID}.xpm)
 install(FILES ${manual_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
-
-# The Debian package. The Windows build has its own CPack settings
-# (windows-package.cmake); this file is read only off Windows.
-set(CPACK_GENERATOR DEB)
-set(CPACK_PACKAGE_NAME tessora)
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_VENDOR "Tessora developers")
-set(CPACK_PACKAGE_CONTACT ${TESSORA_PACKAGE_MAINTAINER})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "falling-block puzzle game")
-# Lines of the long description as they will stand in the package (dpkg shows them
-# unwrapped); the empty line separates paragraphs.
-set(CPACK_PACKAGE_DESCRIPTION [[
-Pieces of four blocks, in seven shapes and five colours, fall into a well
-10 cells wide and 20 cells deep. Move and turn them so that they complete
-rows: full rows vanish and score, with a bonus for several rows at once,
-and the fall speeds up as the score grows. Cleared rows also earn two
-stored powers: one empties the whole well, the other removes its bottom
-row. The five best scores are kept with the players' names.
-
-The game runs at 640x480 in 16-bit colour with sound, in a window or full
-screen.]])
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_STRIP_FILES ON)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${TESSORA_PACKAGE_MAINTAINER})
-set(CPACK_DEBIAN_PACKAGE_SECTION games)
-set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# dpkg-shlibdeps (dpkg-dev) names the packages of the libraries the game links:
-# Allegro's runtime, liballegro4.4, and the C and C++ runtimes.
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Allegro shows start-up errors in an xmessage window.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS x11-utils)
-include(CPack)

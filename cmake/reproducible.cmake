@@ -3,9 +3,10 @@
 #
 # - No build path in the objects: the source and build folders are mapped to "." in
 #   debug information and in __FILE__.
-# - Every time stamp in a package is the commit's: cpack-source-date.cmake, read by
-#   every cpack run, sets SOURCE_DATE_EPOCH (which CPack's DEB and ZIP generators
-#   honour) unless the caller has set it.
+# - Every time stamp in the Windows zip is the commit's: cpack-source-date.cmake, read
+#   by every cpack run, sets SOURCE_DATE_EPOCH (which CPack's ZIP generator honours)
+#   unless the caller has set it. The Debian package takes it from debian/changelog
+#   (dpkg-buildpackage sets it).
 
 add_compile_options(
   -ffile-prefix-map=${CMAKE_SOURCE_DIR}=.

@@ -273,7 +273,7 @@ bool write_icon_files(const std::string &dir, const std::string &icon_dir) {
   const std::vector<std::string> lines = xpm_lines(picture, 1);
   bool ok = write_icon_source(dir + "/window_icon.cpp", lines) && write_ico(dir + "/tessora.ico", ico_pictures) &&
             write_rc(dir + "/tessora.rc");
-  for (int size : {16, 32, 48, 64, 128}) {
+  for (int size : {16, 32, 48}) {
     const std::string name = "tessora_" + std::to_string(size) + "_xpm";
     ok = ok && write_xpm(icon_dir + "/tessora-" + std::to_string(size) + ".xpm", name.c_str(),
                          xpm_lines(picture, size / window_icon_size));

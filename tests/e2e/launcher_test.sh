@@ -36,7 +36,7 @@ install_at() {
   for item in "${what[@]}"; do
     case $item in
       launcher) install -D -m 755 "$launcher" "$prefix/games/tessora" ;;
-      program) install -D -m 755 "$E2E_BIN" "$prefix/lib/tessora/tessora" ;;
+      program) install -D -m 755 "$E2E_BIN" "$prefix/libexec/tessora/tessora" ;;
       data) install -D -m 644 "$E2E_DAT" "$prefix/share/games/tessora/gamegfx.dat" ;;
     esac
   done
@@ -181,7 +181,7 @@ cases=(
   "long-read-only-path|x|usr|$home XDG_DATA_HOME=$long_path|cannot create the folder for the game's files, $long_path/tessora|Permission denied"
   "read-only-data-folder|x|usr|$home XDG_DATA_HOME=$E2E_DIR/old-install|cannot copy the game's data file gamegfx.dat into $E2E_DIR/old-install/tessora|Permission denied"
   "no-home|x|usr|$no_home|neither XDG_DATA_HOME nor HOME is set, so there is no folder for the game's files|"
-  "not-installed|x|partial|HOME=$E2E_DIR|the game is not installed completely ($partial/lib/tessora/tessora, $partial/share/games/tessora/gamegfx.dat): reinstall it|"
+  "not-installed|x|partial|HOME=$E2E_DIR|the game is not installed completely ($partial/libexec/tessora/tessora, $partial/share/games/tessora/gamegfx.dat): reinstall it|"
   "no-display|-|usr|$home XDG_DATA_HOME=$E2E_DIR/read-only|cannot create the folder for the game's files, $E2E_DIR/read-only/tessora|Permission denied"
   "display-not-answering|dead|usr|$home XDG_DATA_HOME=$E2E_DIR/plain-file/data|cannot create the folder for the game's files, $E2E_DIR/plain-file/data/tessora|Not a directory"
 )
@@ -245,7 +245,7 @@ mkdir "$E2E_DIR/data-home"
 e2e_give_to_player "$E2E_DIR/data-home"
 start_launcher "$prefix/games/tessora" "$home" XDG_DATA_HOME="$E2E_DIR/data-home" DISPLAY="$DISPLAY"
 deadline=$(($(e2e_now_ms) + 15000))
-until [[ $(readlink "/proc/$E2E_GAME_PID/exe" 2>/dev/null) == "$prefix/lib/tessora/tessora" ]]; do
+until [[ $(readlink "/proc/$E2E_GAME_PID/exe" 2>/dev/null) == "$prefix/libexec/tessora/tessora" ]]; do
   e2e_game_running || e2e_fail "the launcher ended with status $(cat "$E2E_DIR/game.status"): $(cat "$E2E_DIR/game.err")"
   (($(e2e_now_ms) < deadline)) || e2e_fail "process $E2E_GAME_PID did not become the game within 15 s"
   sleep 0.05
