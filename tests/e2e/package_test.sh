@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
-# The Debian package, end to end: cpack builds it from the build directory, its control
-# fields name the project's version and the packages of every library the game links,
-# apt-get installs it on this machine, the launcher, the game, gamegfx.dat, the menu
-# entry, the icons and the manual page are where a Debian desktop looks for them, and
-# nothing else is. The installed game, started through the launcher on the PATH with a
-# temporary HOME, runs in the player's data folder (made where it is missing, with the
-# installed gamegfx.dat copied in and an older copy replaced, high scores left alone),
-# reaches the menu, and 4 ends it with exit status 0. Then apt-get removes the package
-# and every file of it is gone, while the player's folder stays.
+# The Debian package, end to end: scripts/build-deb builds it from debian/ with
+# dpkg-buildpackage, lintian finds no error and no warning in it, its metainfo and menu
+# entry validate, appstreamcli compose finds the component with its icon, hardening-check
+# passes the packaged game and the plain build's, and its control fields name the
+# changelog's version and the packages of every library the game links. apt-get installs
+# it on this machine, the launcher, the game, gamegfx.dat, the menu entry, the metainfo,
+# the icons and the manual page are where a Debian desktop looks for them, and nothing
+# else is. The installed game, started through the launcher on the PATH with a temporary
+# HOME, runs in the player's data folder (made where it is missing, with the installed
+# gamegfx.dat copied in and an older copy replaced, high scores left alone), reaches the
+# menu, and 4 ends it with exit status 0. Then apt-get removes and purges the package,
+# every file of it is gone, and what is left (the player's folders) is listed.
 #
-# Usage: package_test.sh GAME_BINARY GAMEGFX_DAT   (the build directory is the binary's)
+# Usage: package_test.sh GAME_BINARY GAMEGFX_DAT   (the plain build's; the package is
+#        built in the binary's build directory, in deb/)
 #
 # It installs and removes a system package: it needs root, or sudo without a password.
 # It will not touch a tessora package that was installed before it started.
@@ -57,32 +61,138 @@ trap package_cleanup EXIT
 
 # ------------------------------------------------------------------------ preconditions
 
-e2e_check "the tools and rights to build, install and remove a package"
-for tool in cpack apt-get dpkg dpkg-deb dpkg-query readelf ldd cmp identify timeout; do
-  command -v "$tool" >/dev/null || e2e_fail "the tool '$tool' is missing"
+e2e_check "the tools and rights to build, check, install and remove a package"
+for tool in dpkg-buildpackage dpkg-parsechangelog lintian appstreamcli desktop-file-validate hardening-check \
+  apt-get dpkg dpkg-deb dpkg-query readelf ldd cmp identify timeout; do
+  command -v "$tool" >/dev/null || e2e_fail "the tool '$tool' is missing (scripts/deps installs it)"
 done
 if [[ $(id -u) -ne 0 ]] && ! sudo -n true 2>/dev/null; then
   e2e_skip "installing the package needs root or sudo without a password"
 fi
-[[ -f $build_dir/CPackConfig.cmake ]] ||
-  e2e_fail "$build_dir has no CPackConfig.cmake: it was configured without the install rules"
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build_dir/CMakeCache.txt")
-[[ -n $version ]] || e2e_fail "no project version in $build_dir/CMakeCache.txt"
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+version=$(dpkg-parsechangelog -l "$root/debian/changelog" -S Version)
+[[ -n $version ]] || e2e_fail "no version in $root/debian/changelog"
 arch=$(dpkg --print-architecture)
 state=$(package_state)
 [[ $state == not-installed ]] ||
   e2e_fail "a $package package is already on this machine (state: $state); this test installs and removes its own build of it, so remove that one first: apt-get remove $package"
-e2e_ok "build directory $build_dir, project version $version, architecture $arch, no $package package installed"
+e2e_ok "version $version (debian/changelog), architecture $arch, no $package package installed"
 
 # ------------------------------------------------------------------------ the package
 
-e2e_check "cpack -G DEB builds tessora_${version}_${arch}.deb"
-mkdir "$E2E_DIR/deb"
-(cd "$build_dir" && timeout 240 cpack -G DEB -B "$E2E_DIR/deb") >"$E2E_DIR/cpack.log" 2>&1 ||
-  e2e_fail "cpack failed: $(log_tail "$E2E_DIR/cpack.log")"
-deb=$E2E_DIR/deb/${package}_${version}_${arch}.deb
-[[ -f $deb ]] || e2e_fail "no $deb; cpack made: $(ls "$E2E_DIR/deb")"
-e2e_ok "$(basename "$deb"), $(stat -c %s "$deb") bytes"
+deb_dir=$build_dir/deb
+e2e_check "dpkg-buildpackage -us -uc -b builds ${package}_${version}_${arch}.deb and its -dbgsym in $deb_dir"
+start=$SECONDS
+"$root/scripts/build-deb" "$deb_dir" >"$E2E_DIR/build-deb.log" 2>&1 ||
+  e2e_fail "scripts/build-deb failed: $(log_tail "$E2E_DIR/build-deb.log")"
+deb=$deb_dir/${package}_${version}_${arch}.deb
+dbgsym=$deb_dir/${package}-dbgsym_${version}_${arch}.deb
+changes=$deb_dir/${package}_${version}_${arch}.changes
+for file in "$deb" "$dbgsym" "$changes"; do
+  [[ -f $file ]] || e2e_fail "no $file; the build made: $(ls "$deb_dir")"
+done
+tests_line=$(grep -E '^[0-9]+% tests passed' "$deb_dir/build.log") ||
+  e2e_fail "the package build ran no unit tests (dh_auto_test): $(log_tail "$deb_dir/build.log")"
+e2e_ok "built in $((SECONDS - start)) s; $(basename "$deb") $(stat -c %s "$deb") bytes; dh_auto_test: $tests_line"
+tree=$E2E_DIR/tree
+dpkg-deb -x "$deb" "$tree"
+
+e2e_check "lintian --pedantic -I -E --display-experimental on $(basename "$changes"): no error, no warning but the first upload's"
+# Status 2 is lintian's for a package with errors, counted below; 1 is its own failure.
+status=0
+lintian --pedantic -I -E --display-experimental --show-overrides "$changes" >"$E2E_DIR/lintian.log" 2>"$E2E_DIR/lintian.err" ||
+  status=$?
+((status == 0 || status == 2)) || e2e_fail "lintian failed (status $status): $(cat "$E2E_DIR/lintian.log" "$E2E_DIR/lintian.err")"
+count_tags() { grep -c "^$1: " "$E2E_DIR/lintian.log" || true; }
+errors=$(count_tags E) warnings=$(count_tags W) infos=$(count_tags I) pedantic=$(count_tags P)
+experimental=$(count_tags X) overridden=$(count_tags O)
+e2e_log "lintian: $errors errors, $warnings warnings, $infos info, $pedantic pedantic, $experimental experimental, $overridden overridden"
+sed 's/^/    /' "$E2E_DIR/lintian.log"
+unexpected=$(grep -E '^[EW]: ' "$E2E_DIR/lintian.log" | grep -v ' initial-upload-closes-no-bugs ') || true
+[[ -z $unexpected ]] || e2e_fail "lintian reports: $unexpected"
+# Every override says why, in a comment line above it.
+overrides=$root/debian/$package.lintian-overrides
+if [[ -f $overrides ]]; then
+  bare=$(awk '/^#/ { reason = 1; next } /^[[:space:]]*$/ { reason = 0; next } !reason { print }' "$overrides")
+  [[ -z $bare ]] || e2e_fail "overrides without a reason comment above them: $bare"
+fi
+e2e_ok "no error, no warning but initial-upload-closes-no-bugs; every override has its reason"
+
+e2e_check "appstreamcli validate --pedantic on the package's metainfo"
+app_id=org.tessora.tessora
+metainfo=$tree/usr/share/metainfo/$app_id.metainfo.xml
+[[ -f $metainfo ]] || e2e_fail "the package has no $app_id.metainfo.xml"
+status=0
+appstreamcli validate --pedantic --no-net "$metainfo" >"$E2E_DIR/appstream.log" 2>&1 || status=$?
+e2e_log "appstreamcli validate: status $status, $(grep -c '^[EWIP]: ' "$E2E_DIR/appstream.log" || true) issues: $(tail -n 1 "$E2E_DIR/appstream.log")"
+sed 's/^/    /' "$E2E_DIR/appstream.log"
+! grep -qE '^[EW]: ' "$E2E_DIR/appstream.log" && ((status == 0)) ||
+  e2e_fail "appstreamcli validate reports errors or warnings: $(cat "$E2E_DIR/appstream.log")"
+for element in "<id>$app_id</id>" "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" \
+  "<binary>tessora</binary>" "<release version=\"${version%-*}\"" "<content_rating type=\"oars-"; do
+  grep -qF "$element" "$metainfo" || e2e_fail "the metainfo lacks $element"
+done
+e2e_ok "no error, no warning; ID $app_id, its launchable, the binary and the release ${version%-*}"
+
+e2e_check "desktop-file-validate on the package's menu entry"
+desktop=$tree/usr/share/applications/$app_id.desktop
+[[ -f $desktop ]] || e2e_fail "the package has no $app_id.desktop"
+desktop-file-validate "$desktop" >"$E2E_DIR/desktop-validate.log" 2>&1 ||
+  e2e_fail "desktop-file-validate rejects $desktop: $(cat "$E2E_DIR/desktop-validate.log")"
+e2e_log "desktop-file-validate: $(wc -l <"$E2E_DIR/desktop-validate.log") messages"
+[[ ! -s $E2E_DIR/desktop-validate.log ]] || e2e_fail "desktop-file-validate: $(cat "$E2E_DIR/desktop-validate.log")"
+e2e_ok "accepted without a message"
+
+e2e_check "appstreamcli compose on the package's tree finds $app_id with its icon"
+compose=$E2E_DIR/compose
+appstreamcli compose --no-net --origin=tessora --result-root="$compose" --data-dir="$compose/data" \
+  --icons-dir="$compose/icons" --hints-dir="$compose/hints" "$tree" >"$E2E_DIR/compose.log" 2>&1 ||
+  e2e_fail "appstreamcli compose failed: $(log_tail "$E2E_DIR/compose.log")"
+catalog=$(zcat "$compose"/data/*.xml.gz 2>/dev/null) || e2e_fail "compose wrote no catalog: $(log_tail "$E2E_DIR/compose.log")"
+grep -qF "<id>$app_id</id>" <<<"$catalog" || e2e_fail "the composed catalog lacks $app_id: $catalog"
+grep -qE "<icon type=\"cached\"[^>]*>$app_id\.png</icon>" <<<"$catalog" ||
+  e2e_fail "the composed catalog has no cached icon for $app_id: $catalog"
+icons=$(cd "$compose/icons" && find . -name "$app_id.png" | sort | tr '\n' ' ')
+[[ $icons == *64x64* && $icons == *128x128* ]] || e2e_fail "compose cached no 64 and 128 pixel icons: '$icons'"
+hints=$(cat "$compose"/hints/* 2>/dev/null | grep -E '^ *- tag:|tag:' | sed 's/.*tag: *//' | sort -u | tr '\n' ' ') || true
+e2e_ok "the component with its cached icons $icons; compose's hints: ${hints:-none}"
+
+# hardening_check NAME BINARY FLAGS_FILES...: hardening-check passes BINARY. Control-flow
+# protection is not asked for: it needs a C library built with it, which Debian 12's is
+# not. "Fortify Source functions" also says no when the program has no call whose
+# checked variant the compiler would choose (hardening-check finds only plain calls);
+# then the compile lines in FLAGS_FILES must show that it was built with _FORTIFY_SOURCE.
+hardening_check() {
+  local name=$1 binary=$2 report failed
+  shift 2
+  report=$(hardening-check --nocfprotection "$binary" 2>&1) || true
+  e2e_log "hardening-check, $name:"
+  sed '1d; s/^/    /' <<<"$report"
+  failed=$(grep -E '^ [^:]+: no' <<<"$report" | grep -v '(ignored)' |
+    grep -v '^ Fortify Source functions: no, only unprotected functions found!$') || true
+  [[ -z $failed ]] || e2e_fail "hardening-check fails $binary: $failed"
+  if grep -q '^ Fortify Source functions: no' <<<"$report"; then
+    [[ $# -gt 0 ]] && grep -q -- '-D_FORTIFY_SOURCE=[1-9]' "$@" ||
+      e2e_fail "$binary has no checked function calls, and its compile lines show no _FORTIFY_SOURCE"
+    ! grep -hE ' -c [^ ]*/src/[^ ]*\.cpp$' "$@" | grep -qv -- '-D_FORTIFY_SOURCE=' ||
+      e2e_fail "some of the game's sources were compiled without _FORTIFY_SOURCE ($*)"
+    e2e_log "    (no call needs a checked variant; compiled with $(grep -o -- '-D_FORTIFY_SOURCE=[0-9]' "$@" | sort -u | head -n 1 | cut -d: -f2))"
+  fi
+}
+e2e_check "hardening-check passes the packaged game and the plain build's"
+program=$tree/usr/libexec/tessora/tessora
+[[ -x $program ]] || e2e_fail "the package has no /usr/libexec/tessora/tessora"
+hardening_check "package" "$program" "$deb_dir/build.log"
+hardening_check "plain build" "$E2E_BIN" "$build_dir"/CMakeFiles/tessora*.dir/flags.make
+e2e_ok "PIE, stack protector, fortified build, RELRO and immediate binding in both"
+
+e2e_check "the -dbgsym package holds the game's debug information, by its build ID"
+build_id=$(readelf -n "$program" | awk '/Build ID/ { print $3 }')
+[[ -n $build_id ]] || e2e_fail "$program has no build ID"
+debug_files=$(dpkg-deb -c "$dbgsym")
+grep -q "/usr/lib/debug/.build-id/${build_id:0:2}/${build_id:2}.debug" <<<"$debug_files" ||
+  e2e_fail "$(basename "$dbgsym") lacks the debug file of build ID $build_id"
+e2e_ok "build ID $build_id"
 
 e2e_check "the control fields"
 field() { dpkg-deb -f "$deb" "$1"; }
@@ -114,20 +224,20 @@ depends_names=$(tr ',|' '\n\n' <<<"$depends" | awk 'NF { print $1 }')
 # in Depends.
 mkdir -p "$E2E_DIR/shlibdeps/debian"
 touch "$E2E_DIR/shlibdeps/debian/control"
-derived=$(cd "$E2E_DIR/shlibdeps" && dpkg-shlibdeps -O -e "$E2E_BIN" 2>"$E2E_DIR/shlibdeps.log") ||
-  e2e_fail "dpkg-shlibdeps failed on $E2E_BIN: $(log_tail "$E2E_DIR/shlibdeps.log")"
+derived=$(cd "$E2E_DIR/shlibdeps" && dpkg-shlibdeps -O -e "$program" 2>"$E2E_DIR/shlibdeps.log") ||
+  e2e_fail "dpkg-shlibdeps failed on $program: $(log_tail "$E2E_DIR/shlibdeps.log")"
 derived_names=$(sed 's/^shlibs:Depends=//' <<<"$derived" | tr ',|' '\n\n' | awk 'NF { print $1 }')
-[[ -n $derived_names ]] || e2e_fail "dpkg-shlibdeps derived nothing for $E2E_BIN: '$derived'"
+[[ -n $derived_names ]] || e2e_fail "dpkg-shlibdeps derived nothing for $program: '$derived'"
 grep -q '^liballegro4' <<<"$derived_names" || e2e_fail "dpkg-shlibdeps names no Allegro runtime: '$derived'"
 for name in $derived_names; do
   grep -qxF "$name" <<<"$depends_names" || e2e_fail "dpkg-shlibdeps derives $name for this release, but Depends lacks it"
 done
 e2e_ok "Depends holds what dpkg-shlibdeps derives here: $(tr '\n' ' ' <<<"$derived_names")"
-mapfile -t needed < <(readelf -d "$E2E_BIN" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
-((${#needed[@]} > 0)) || e2e_fail "readelf found no libraries that $E2E_BIN needs"
+mapfile -t needed < <(readelf -d "$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
+((${#needed[@]} > 0)) || e2e_fail "readelf found no libraries that $program needs"
 for lib in "${needed[@]}"; do
-  path=$(ldd "$E2E_BIN" | awk -v l="$lib" '$1 == l && $2 == "=>" { print $3 }')
-  [[ -n $path && $path != not ]] || e2e_fail "ldd does not find $lib for $E2E_BIN"
+  path=$(ldd "$program" | awk -v l="$lib" '$1 == l && $2 == "=>" { print $3 }')
+  [[ -n $path && $path != not ]] || e2e_fail "ldd does not find $lib for $program"
   owner=""
   for candidate in "$path" "$(readlink -f "$path")" "${path#/usr}" "/usr$path"; do
     owner=$(dpkg -S "$candidate" 2>/dev/null | grep -v '^diversion' | head -n 1 | cut -d: -f1) || true
@@ -153,16 +263,21 @@ e2e_ok "$package $installed_version installed"
 # The files of the package, by what they are; the package holds nothing else.
 installed_files=(
   "launcher     /usr/games/tessora"
-  "program      /usr/lib/tessora/tessora"
+  "program      /usr/libexec/tessora/tessora"
   "datafile     /usr/share/games/tessora/gamegfx.dat"
-  "menu-entry   /usr/share/applications/tessora.desktop"
-  "icon-16      /usr/share/icons/hicolor/16x16/apps/tessora.xpm"
-  "icon-32      /usr/share/icons/hicolor/32x32/apps/tessora.xpm"
-  "icon-48      /usr/share/icons/hicolor/48x48/apps/tessora.xpm"
-  "icon-64      /usr/share/icons/hicolor/64x64/apps/tessora.xpm"
-  "icon-128     /usr/share/icons/hicolor/128x128/apps/tessora.xpm"
-  "icon-32      /usr/share/pixmaps/tessora.xpm"
+  "menu-entry   /usr/share/applications/$app_id.desktop"
+  "metainfo     /usr/share/metainfo/$app_id.metainfo.xml"
+  "icon-16      /usr/share/icons/hicolor/16x16/apps/$app_id.xpm"
+  "icon-32      /usr/share/icons/hicolor/32x32/apps/$app_id.xpm"
+  "icon-48      /usr/share/icons/hicolor/48x48/apps/$app_id.xpm"
+  "icon-64      /usr/share/icons/hicolor/64x64/apps/$app_id.png"
+  "icon-128     /usr/share/icons/hicolor/128x128/apps/$app_id.png"
+  "icon-256     /usr/share/icons/hicolor/256x256/apps/$app_id.png"
+  "icon-32      /usr/share/pixmaps/$app_id.xpm"
   "manual       /usr/share/man/man6/tessora.6.gz"
+  "copyright    /usr/share/doc/tessora/copyright"
+  "changelog    /usr/share/doc/tessora/changelog.Debian.gz"
+  "overrides    /usr/share/lintian/overrides/tessora"
 )
 e2e_check "dpkg lists exactly the package's ${#installed_files[@]} files"
 listed=$(dpkg -L "$package" | while read -r p; do [[ -d $p ]] || echo "$p"; done | sort)
@@ -172,7 +287,7 @@ e2e_ok "$(wc -l <<<"$listed") files, as expected"
 
 check_desktop_entry() {
   local file=$1 pair key value
-  for pair in Type=Application Name=Tessora Exec=tessora Icon=tessora Terminal=false; do
+  for pair in Type=Application Name=Tessora Exec=tessora Icon=$app_id Terminal=false StartupWMClass=tessora; do
     key=${pair%%=*}
     value=$(sed -n "s/^$key=//p" "$file")
     [[ $value == "${pair#*=}" ]] || e2e_fail "$file: $key is '$value', expected '${pair#*=}'"
@@ -180,13 +295,6 @@ check_desktop_entry() {
   value=$(sed -n 's/^Categories=//p' "$file")
   [[ ";$value" == *";Game;"* && ";$value" == *";BlocksGame;"* ]] ||
     e2e_fail "$file: Categories '$value' lacks Game or BlocksGame"
-  if command -v desktop-file-validate >/dev/null; then
-    desktop-file-validate "$file" >"$E2E_DIR/desktop-validate.log" 2>&1 ||
-      e2e_fail "desktop-file-validate rejects $file: $(cat "$E2E_DIR/desktop-validate.log")"
-    e2e_ok "desktop-file-validate accepts it"
-  else
-    e2e_log "desktop-file-validate is not installed (package desktop-file-utils): not validated"
-  fi
 }
 
 for entry in "${installed_files[@]}"; do
@@ -202,26 +310,38 @@ for entry in "${installed_files[@]}"; do
       e2e_ok "an executable script, found as 'tessora' on the PATH" ;;
     program)
       [[ -x $path ]] || e2e_fail "$path is not executable"
-      built_id=$(readelf -n "$E2E_BIN" | awk '/Build ID/ { print $3 }')
-      installed_id=$(readelf -n "$path" | awk '/Build ID/ { print $3 }')
-      [[ -n $built_id && $built_id == "$installed_id" ]] ||
-        e2e_fail "build ID $installed_id differs from the built game's ($built_id)"
+      cmp -s "$path" "$program" || e2e_fail "$path differs from the package's"
       missing=$(ldd "$path" | grep 'not found') || true
       [[ -z $missing ]] || e2e_fail "libraries of $path are missing: $missing"
-      e2e_ok "the built game (build ID $built_id), $(stat -c %s "$path") bytes, every library found" ;;
+      e2e_ok "the package's game (build ID $build_id), $(stat -c %s "$path") bytes, every library found" ;;
     datafile)
       cmp -s "$path" "$E2E_DAT" || e2e_fail "$path differs from the built $E2E_DAT"
       e2e_ok "the same as the built gamegfx.dat" ;;
     menu-entry)
       check_desktop_entry "$path"
-      e2e_ok "Name, Exec, Icon, Terminal and Categories as a menu needs them" ;;
+      e2e_ok "Name, Exec, Icon, Terminal, Categories and StartupWMClass as a menu needs them" ;;
+    metainfo)
+      cmp -s "$path" "$metainfo" || e2e_fail "$path differs from the validated one"
+      e2e_ok "the metainfo validated above" ;;
+    copyright)
+      head -n 1 "$path" | grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+        e2e_fail "$path is not machine-readable (DEP-5)"
+      grep -q '^License: Expat' "$path" || e2e_fail "$path names no Expat licence"
+      e2e_ok "machine-readable, Expat" ;;
+    overrides)
+      cmp -s "$path" "$overrides" || e2e_fail "$path differs from $overrides"
+      e2e_ok "debian/$package.lintian-overrides" ;;
+    changelog)
+      [[ $(zcat "$path" | head -n 1) == "$package ($version) "* ]] || e2e_fail "$path does not start with version $version"
+      e2e_ok "version $version first" ;;
     icon-*)
       size=${kind#icon-}
       geometry=$(identify -format '%wx%h' "$path" 2>/dev/null) || e2e_fail "ImageMagick cannot read $path"
       [[ $geometry == "${size}x${size}" ]] || e2e_fail "$path is $geometry, expected ${size}x${size}"
-      cmp -s "$path" "$build_dir/icons/tessora-$size.xpm" ||
-        e2e_fail "$path differs from the built $build_dir/icons/tessora-$size.xpm"
-      e2e_ok "a ${size}x${size} XPM, the built icon" ;;
+      type=${path##*.}
+      cmp -s "$path" "$build_dir/icons/tessora-$size.$type" ||
+        e2e_fail "$path differs from the built $build_dir/icons/tessora-$size.$type"
+      e2e_ok "a ${size}x${size} ${type^^}, the built icon" ;;
     manual)
       zcat "$path" | grep -q '^\.TH TESSORA 6' || e2e_fail "$path is not the gzipped manual page"
       e2e_ok "the compressed manual page" ;;
@@ -273,7 +393,7 @@ for run in "${runs[@]}"; do
 
   e2e_check "the installed game runs in $folder, with no arguments"
   exe=$(readlink "/proc/$E2E_GAME_PID/exe") || e2e_fail "cannot read the game's executable"
-  [[ $exe == /usr/lib/tessora/tessora ]] || e2e_fail "process $E2E_GAME_PID runs $exe, not /usr/lib/tessora/tessora"
+  [[ $exe == /usr/libexec/tessora/tessora ]] || e2e_fail "process $E2E_GAME_PID runs $exe, not /usr/libexec/tessora/tessora"
   cwd=$(readlink "/proc/$E2E_GAME_PID/cwd") || e2e_fail "cannot read the game's working directory"
   [[ $cwd == "$(readlink -f "$folder")" ]] || e2e_fail "the game runs in $cwd, not in $folder"
   argc=$(tr -cd '\0' <"/proc/$E2E_GAME_PID/cmdline" | wc -c)
@@ -313,23 +433,33 @@ e2e_ok "exit status 1: $(cat "$E2E_DIR/nohome.err")"
 
 # ------------------------------------------------------------------------ removing
 
-e2e_check "apt-get removes the package and every file of it"
+e2e_check "apt-get removes the package and every file of it, then purges it"
 apt remove "$package" >"$E2E_DIR/remove.log" 2>&1 ||
   e2e_fail "apt-get remove failed: $(log_tail "$E2E_DIR/remove.log")"
+removed_state=$(package_state)
+[[ $removed_state == not-installed || $removed_state == config-files ]] ||
+  e2e_fail "after apt-get remove the package is '$removed_state'"
+# apt-get knows a removed local package no more; dpkg purges what is left of it.
+as_root dpkg --purge "$package" >"$E2E_DIR/purge.log" 2>&1 ||
+  e2e_fail "dpkg --purge failed: $(log_tail "$E2E_DIR/purge.log")"
 state=$(package_state)
-[[ $state == not-installed ]] || e2e_fail "after apt-get remove the package is '$state'"
+[[ $state == not-installed ]] || e2e_fail "after apt-get purge the package is '$state'"
 we_installed=0
-for path in $wanted /usr/lib/tessora /usr/share/games/tessora; do
+for path in $wanted /usr/libexec/tessora /usr/share/games/tessora /usr/share/doc/tessora; do
   [[ ! -e $path ]] || e2e_fail "$path is still there"
 done
 found=$(PATH=$debian_path command -v tessora) || true
 [[ -z $found ]] || e2e_fail "'tessora' is still on the PATH: $found"
-e2e_ok "not installed; its $(wc -l <<<"$wanted") files and its folders are gone, 'tessora' is no longer on the PATH"
+e2e_ok "not installed (state after remove: $removed_state); its $(wc -l <<<"$wanted") files and its folders are gone, 'tessora' is no longer on the PATH"
 
-e2e_check "the players' folders stay"
+e2e_check "what is left: the players' folders, and nothing else of the package"
 for run in "${runs[@]}"; do
   read -r name game_home xdg folder before <<<"$run"
   [[ -f $folder/gamegfx.dat ]] || e2e_fail "$folder/gamegfx.dat went with the package"
 done
 [[ -f $E2E_DIR/home-older/.local/share/tessora/highs.dat ]] || e2e_fail "highs.dat went with the package"
-e2e_ok "both data folders and the high scores are still there"
+left=$(find /usr /etc /opt /var/lib /var/games \( -name "$app_id*" -o -name "$package" -o -name "$package.*" \) \
+  -print 2>/dev/null || true)
+[[ -z $left ]] || e2e_fail "files of the package are left: $left"
+e2e_log "left: $(cd "$E2E_DIR" && find home-fresh home-older xdg -type f | sort | tr '\n' ' ')"
+e2e_ok "only the players' data folders and their high scores"
