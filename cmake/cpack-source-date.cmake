@@ -3,6 +3,10 @@
 # commit, otherwise (a tree from git archive, which gives every file the commit's time)
 # the time of the project's CMakeLists.txt. Taken now, not when the build was
 # configured, so that a commit made since then counts.
+#
+# A zip keeps each file's time as a local time (besides the UTC one of its extra field):
+# packed in UTC, the builder's time zone does not get into it.
+set(ENV{TZ} UTC)
 
 if(DEFINED ENV{SOURCE_DATE_EPOCH})
   return()
