@@ -91,9 +91,16 @@ changes=$deb_dir/${package}_${version}_${arch}.changes
 for file in "$deb" "$dbgsym" "$changes"; do
   [[ -f $file ]] || e2e_fail "no $file; the build made: $(ls "$deb_dir")"
 done
+# The checks' figures, also kept in deb/checks.txt, which the test command prints.
+figures=$deb_dir/checks.txt
+figure() {
+  e2e_log "$*"
+  printf '%s\n' "$*" >>"$figures"
+}
 tests_line=$(grep -E '^[0-9]+% tests passed' "$deb_dir/build.log") ||
   e2e_fail "the package build ran no unit tests (dh_auto_test): $(log_tail "$deb_dir/build.log")"
-e2e_ok "built in $((SECONDS - start)) s; $(basename "$deb") $(stat -c %s "$deb") bytes; dh_auto_test: $tests_line"
+figure "dpkg-buildpackage: $((SECONDS - start)) s, $(basename "$deb") $(stat -c %s "$deb") bytes; dh_auto_test: $tests_line"
+e2e_ok "the package, its -dbgsym and the .changes"
 tree=$E2E_DIR/tree
 dpkg-deb -x "$deb" "$tree"
 
@@ -106,8 +113,8 @@ lintian --pedantic -I -E --display-experimental --show-overrides "$changes" >"$E
 count_tags() { grep -c "^$1: " "$E2E_DIR/lintian.log" || true; }
 errors=$(count_tags E) warnings=$(count_tags W) infos=$(count_tags I) pedantic=$(count_tags P)
 experimental=$(count_tags X) overridden=$(count_tags O)
-e2e_log "lintian: $errors errors, $warnings warnings, $infos info, $pedantic pedantic, $experimental experimental, $overridden overridden"
-sed 's/^/    /' "$E2E_DIR/lintian.log"
+figure "lintian: $errors errors, $warnings warnings, $infos info, $pedantic pedantic, $experimental experimental, $overridden overridden"
+figure "$(sed 's/^/    /' "$E2E_DIR/lintian.log")"
 unexpected=$(grep -E '^[EW]: ' "$E2E_DIR/lintian.log" | grep -v ' initial-upload-closes-no-bugs ') || true
 [[ -z $unexpected ]] || e2e_fail "lintian reports: $unexpected"
 # Every override says why, in a comment line above it.
@@ -124,8 +131,7 @@ metainfo=$tree/usr/share/metainfo/$app_id.metainfo.xml
 [[ -f $metainfo ]] || e2e_fail "the package has no $app_id.metainfo.xml"
 status=0
 appstreamcli validate --pedantic --no-net "$metainfo" >"$E2E_DIR/appstream.log" 2>&1 || status=$?
-e2e_log "appstreamcli validate: status $status, $(grep -c '^[EWIP]: ' "$E2E_DIR/appstream.log" || true) issues: $(tail -n 1 "$E2E_DIR/appstream.log")"
-sed 's/^/    /' "$E2E_DIR/appstream.log"
+figure "appstreamcli validate --pedantic: status $status, $(grep -c '^[EWIP]: ' "$E2E_DIR/appstream.log" || true) issues: $(tail -n 1 "$E2E_DIR/appstream.log")"
 ! grep -qE '^[EW]: ' "$E2E_DIR/appstream.log" && ((status == 0)) ||
   e2e_fail "appstreamcli validate reports errors or warnings: $(cat "$E2E_DIR/appstream.log")"
 for element in "<id>$app_id</id>" "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" \
@@ -139,7 +145,7 @@ desktop=$tree/usr/share/applications/$app_id.desktop
 [[ -f $desktop ]] || e2e_fail "the package has no $app_id.desktop"
 desktop-file-validate "$desktop" >"$E2E_DIR/desktop-validate.log" 2>&1 ||
   e2e_fail "desktop-file-validate rejects $desktop: $(cat "$E2E_DIR/desktop-validate.log")"
-e2e_log "desktop-file-validate: $(wc -l <"$E2E_DIR/desktop-validate.log") messages"
+figure "desktop-file-validate: $(wc -l <"$E2E_DIR/desktop-validate.log") messages"
 [[ ! -s $E2E_DIR/desktop-validate.log ]] || e2e_fail "desktop-file-validate: $(cat "$E2E_DIR/desktop-validate.log")"
 e2e_ok "accepted without a message"
 
@@ -155,7 +161,8 @@ grep -qE "<icon type=\"cached\"[^>]*>$app_id\.png</icon>" <<<"$catalog" ||
 icons=$(cd "$compose/icons" && find . -name "$app_id.png" | sort | tr '\n' ' ')
 [[ $icons == *64x64* && $icons == *128x128* ]] || e2e_fail "compose cached no 64 and 128 pixel icons: '$icons'"
 hints=$(cat "$compose"/hints/* 2>/dev/null | grep -E '^ *- tag:|tag:' | sed 's/.*tag: *//' | sort -u | tr '\n' ' ') || true
-e2e_ok "the component with its cached icons $icons; compose's hints: ${hints:-none}"
+figure "appstreamcli compose: $app_id with its cached icons $icons; hints: ${hints:-none}"
+e2e_ok "the component and its icon"
 
 # hardening_check NAME BINARY FLAGS_FILES...: hardening-check passes BINARY. Control-flow
 # protection is not asked for: it needs a C library built with it, which Debian 12's is
@@ -166,8 +173,8 @@ hardening_check() {
   local name=$1 binary=$2 report failed
   shift 2
   report=$(hardening-check --nocfprotection "$binary" 2>&1) || true
-  e2e_log "hardening-check, $name:"
-  sed '1d; s/^/    /' <<<"$report"
+  figure "hardening-check --nocfprotection, $name:"
+  figure "$(sed '1d; s/^/    /' <<<"$report")"
   failed=$(grep -E '^ [^:]+: no' <<<"$report" | grep -v '(ignored)' |
     grep -v '^ Fortify Source functions: no, only unprotected functions found!$') || true
   [[ -z $failed ]] || e2e_fail "hardening-check fails $binary: $failed"
@@ -176,7 +183,7 @@ hardening_check() {
       e2e_fail "$binary has no checked function calls, and its compile lines show no _FORTIFY_SOURCE"
     ! grep -hE ' -c [^ ]*/src/[^ ]*\.cpp$' "$@" | grep -qv -- '-D_FORTIFY_SOURCE=' ||
       e2e_fail "some of the game's sources were compiled without _FORTIFY_SOURCE ($*)"
-    e2e_log "    (no call needs a checked variant; compiled with $(grep -o -- '-D_FORTIFY_SOURCE=[0-9]' "$@" | sort -u | head -n 1 | cut -d: -f2))"
+    figure "    (no call needs a checked variant; compiled with $(grep -o -- '-D_FORTIFY_SOURCE=[0-9]' "$@" | sort -u | head -n 1 | cut -d: -f2))"
   fi
 }
 e2e_check "hardening-check passes the packaged game and the plain build's"
