@@ -24,6 +24,12 @@ set(TESSORA_INSTALL_GAMESDIR games CACHE STRING
   "Where the launcher goes, relative to the prefix")
 set(TESSORA_INSTALL_PROGRAMDIR ${CMAKE_INSTALL_LIBEXECDIR}/tessora CACHE STRING
   "Where the game's executable goes, relative to the prefix")
+# Build folders configured before the game moved to libexec keep the former default in
+# their cache; they move along with it.
+if(TESSORA_INSTALL_PROGRAMDIR STREQUAL "lib/tessora")
+  set(TESSORA_INSTALL_PROGRAMDIR ${CMAKE_INSTALL_LIBEXECDIR}/tessora CACHE STRING
+    "Where the game's executable goes, relative to the prefix" FORCE)
+endif()
 set(TESSORA_INSTALL_GAMEDATADIR ${CMAKE_INSTALL_DATAROOTDIR}/games/tessora CACHE STRING
   "Where gamegfx.dat goes, relative to the prefix")
 set(TESSORA_APP_ID org.tessora.tessora)
