@@ -1,5 +1,6 @@
 // The program's icon: four bevelled tiles of the piece colours. The X11 window
-// gets it as a 16x16 XPM picture (inside a generated C++ source), a desktop
+// gets it as a 16x16 XPM picture and as the images of its _NET_WM_ICON property,
+// drawn afresh at 16, 32, 48 and 64 pixels (both inside a generated C++ source), a desktop
 // install as XPM files of 16 to 48 pixels enlarged from that one and as PNG files drawn
 // afresh at 64, 128 and 256 pixels, and the Windows program as an .ico with its
 // .rc, drawn afresh at each of its sizes.

@@ -11,6 +11,7 @@
 #include "app/quit_request.h"
 #include "app/resources.h"
 #include "app/screen_copy.h"
+#include "app/x11_window.h"
 #include "playfield/board.h"
 #include "playfield/piece.h"
 #include "play/timing.h"
@@ -31,6 +32,7 @@ void Game::create_owned_objects() {
 
 void Game::init() {
   set_window_icon();
+  set_window_class();
 #ifdef __linux__
   // The library's background thread wakes every millisecond only to look at the clock
   // (its work comes every 10 ms). A millisecond of timer slack, which the threads that
@@ -50,6 +52,7 @@ void Game::init() {
   install_sound(DIGI_AUTODETECT, MIDI_AUTODETECT, "");
   set_volume(255, 255);
   set_window_title("tessora");
+  set_window_properties();
   set_color_depth(16);
   create_owned_objects();
   std::srand(static_cast<unsigned>(std::time(nullptr)));

@@ -352,6 +352,39 @@ TEST_F(BuiltIcon, SmallestImageIsTheWindowIcon) {
     }
   }
 }
+
+// _NET_WM_ICON: the images at 16, 32, 48 and 64 pixels, one after another, each its
+// width, its height and its pixels as 0xAARRGGBB. Each is the whole design, and the
+// same picture as the .ico's image of its size.
+TEST_F(BuiltIcon, NetWmIconHoldsTheDesignAtFourSizes) {
+  const int sizes[] = {16, 32, 48, 64};
+  std::map<int, Image> ico_images;
+  for (const Entry &e : entries) {
+    if (e.width != 256) ico_images[e.width] = decode_bitmap(image_bytes(e), e.width);
+  }
+  int at = 0;
+  for (int size : sizes) {
+    SCOPED_TRACE(std::to_string(size) + " pixels");
+    ASSERT_LE(at + 2, window_icon_argb_count);
+    ASSERT_EQ(window_icon_argb[at], static_cast<unsigned>(size)) << "width";
+    ASSERT_EQ(window_icon_argb[at + 1], static_cast<unsigned>(size)) << "height";
+    at += 2;
+    ASSERT_LE(at + size * size, window_icon_argb_count);
+    Image image;
+    image.size = image.height = size;
+    for (int i = 0; i < size * size; ++i) {
+      const unsigned argb = window_icon_argb[at + i];
+      for (int shift : {16, 8, 0, 24}) image.rgba.push_back(static_cast<unsigned char>(argb >> shift));
+    }
+    at += size * size;
+    expect_the_design(image);
+    if (ico_images.count(size)) {
+      EXPECT_TRUE(image.rgba == ico_images[size].rgba) << "differs from the .ico's image";
+    }
+  }
+  EXPECT_EQ(at, window_icon_argb_count) << "nothing after the 64-pixel image";
+  EXPECT_EQ(ico_images.count(16) + ico_images.count(32) + ico_images.count(48), 3u);
+}
 #endif
 
 // The generator's PNG encoder: pictures of every kind come back from the file
