@@ -7,6 +7,7 @@
 #include <sys/prctl.h>
 #endif
 
+#include "app/focus.h"
 #include "app/graphics.h"
 #include "app/quit_request.h"
 #include "app/resources.h"
@@ -88,6 +89,8 @@ void Game::run() {
   if (!load_resources()) return;
   // A full-screen driver may lose the picture while another program has the display.
   set_display_switch_callback(SWITCH_IN, display_switched_in);
+  // A game whose window loses the focus pauses.
+  install_focus_watch();
   run_menu();
 }
 

@@ -1,5 +1,6 @@
 // The input step: the keys held at this moment move, rotate and drop the piece, pause
 // the game, spend the powers and end the game. Repeats are counted in logic updates.
+#include "app/focus.h"
 #include "app/game.h"
 #include "playfield/board.h"
 #include "playfield/piece.h"
@@ -76,7 +77,10 @@ void Game::handle_input() {
     fall_delay = base_fall_delay;
   }
 
-  if (key[KEY_P] && pause_latch == 0) {
+  // A game whose window has lost the focus pauses as if P had been pressed; a game
+  // that Esc has ended does not.
+  const bool focus_lost = take_focus_loss() && !game_over;
+  if ((key[KEY_P] && pause_latch == 0) || focus_lost) {
     pause_latch = 1;
     pause_loop();
   } else if (!key[KEY_P]) {

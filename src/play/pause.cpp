@@ -1,4 +1,5 @@
 // The pause: no logic update and no tick until P is released and pressed again.
+#include "app/focus.h"
 #include "app/game.h"
 #include "app/quit_request.h"
 #include "play/timing.h"
@@ -13,6 +14,8 @@ void Game::pause_loop() {
 
 bool Game::pause_pass() {
   clear_keybuf();
+  // A focus loss during the pause is this pause's: it does not pause the game again.
+  take_focus_loss();
   if (system_started) stop_timer();
   draw_frame_if_changed();
   if (key[KEY_P] && pause_latch == 0) {

@@ -1,4 +1,5 @@
 // A game in play: dealing pieces, the loop of logic updates and frames, the fall step.
+#include "app/focus.h"
 #include "app/game.h"
 #include "app/graphics.h"
 #include "app/quit_request.h"
@@ -21,6 +22,9 @@ void Game::start_new_game() {
   clear_bottom_powers = 0;
   clear_all_progress = 0;
   clear_bottom_progress = 0;
+  // Only a game in play pauses on a focus loss: one from the screens before it is
+  // forgotten.
+  take_focus_loss();
   board->reset();
   deal_first_pieces();
 }
