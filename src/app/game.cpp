@@ -9,6 +9,7 @@
 
 #include "app/focus.h"
 #include "app/graphics.h"
+#include "app/key_repeat.h"
 #include "app/quit_request.h"
 #include "app/resources.h"
 #include "app/screen_copy.h"
@@ -49,6 +50,7 @@ void Game::init() {
     return;
   }
   install_keyboard();
+  make_key_repeat_detectable();
   install_mouse();
   install_sound(DIGI_AUTODETECT, MIDI_AUTODETECT, "");
   set_volume(255, 255);

@@ -36,7 +36,9 @@ class Game {
   // Main menu and help.
   void run_menu();
   void draw_menu();
-  void show_help();
+  // Shows the help page until a key is pressed; true when the 2 that opened it is still
+  // held from that press (the page was left by another key).
+  bool show_help();
   void draw_help();
   // Runs games from start_new_game and play for as long as the game-over screen is
   // left with Y.

@@ -1,13 +1,15 @@
 // The main menu and the help page.
 #include "app/game.h"
 #include "app/graphics.h"
-#include "app/key_wait.h"
 #include "app/quit_request.h"
 #include "app/screen_copy.h"
 #include "app/sound.h"
 #include "play/timing.h"
 
 namespace {
+
+// The menu's key for the help page.
+constexpr int help_key = KEY_2;
 
 const char *const help_story[] = {
     "You are on the quest to save the world from the tessora",
@@ -48,8 +50,12 @@ void Game::run_menu() {
   // The menu shows nothing that changes while it is up: it is composed when it opens
   // and whenever another screen has drawn over it, and only shown again in between.
   bool compose = true;
+  // Set while the 2 that opened the help page is still held from that press: the page
+  // was left by another key, and the same hold does not open it again.
+  bool help_key_latched = false;
   show_next_frame_whole();
   while (!quit && !quit_requested()) {
+    if (!key[help_key]) help_key_latched = false;
     if (compose) {
       draw_menu();
     } else {
@@ -62,8 +68,8 @@ void Game::run_menu() {
       play_games();
       compose = true;
     }
-    if (key[KEY_2] && !quit_requested()) {
-      show_help();
+    if (key[help_key] && !help_key_latched && !quit_requested()) {
+      help_key_latched = show_help();
       compose = true;
     }
     if (key[KEY_3] && !quit_requested()) {
@@ -87,12 +93,32 @@ void Game::play_games() {
   }
 }
 
-void Game::show_help() {
+bool Game::show_help() {
   rest(20);
   clear_keybuf();
   show_next_frame_whole();
   draw_help();
-  wait_for_key(true);
+  // While the 2 that opened the page is held, the keyboard repeats it in the key queue
+  // (X11 from about 0.66 s on, Windows from 0.25 s). A 2 that reaches the queue before a
+  // look at the empty queue has found the key up is such a repeat, even when the key
+  // has been let go since, and does not leave the page; once the key has been seen up,
+  // a 2 is a new press and does.
+  bool opening_held = key[help_key];
+  for (;;) {
+    if (frame_timer_running()) {
+      while (!keypressed()) {
+        if (quit_requested()) return false;
+        if (!key[help_key]) opening_held = false;
+        wait_for_frame_tick();
+        refresh_screen();
+      }
+    } else if (!keypressed() && !key[help_key]) {
+      opening_held = false;
+    }
+    if (quit_requested()) return false;
+    const int pressed = readkey() >> 8;
+    if (!opening_held || pressed != help_key) return opening_held;
+  }
 }
 
 void Game::draw_help() {

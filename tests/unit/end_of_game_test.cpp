@@ -221,6 +221,31 @@ TEST_F(EndOfGameTest, TheMenuTestsItsKeysInOrderInEveryPass) {
   EXPECT_TRUE(shows_text(game->title_font, "ZED", 80, 150));
 }
 
+TEST_F(EndOfGameTest, TheRepeatOfTheHeldTwoDoesNotLeaveTheHelpPage) {
+  // 2 held: the keyboard repeats it in the key queue. The page stays up through the
+  // repeats, with the menu never shown between them; a key after 2 is released leaves it.
+  // 4 ends the menu in the pass that opened the page.
+  hold(KEY_2);
+  hold(KEY_4);
+  int checks = 0, on_help = 0;
+  const auto look = [&] {
+    ++checks;
+    if (shows_text(game->title_font, "!HELP!", 250, 30)) ++on_help;
+  };
+  queue_action([] {});  // where the page's emptying of the queue stops
+  for (int i = 0; i < 3; ++i) {
+    queue_key(scan(KEY_2) | ch('2'));
+    queue_action(look);
+  }
+  queue_action([] { release(KEY_2); });
+  queue_key(scan(KEY_SPACE) | ch(' '));
+  game->run_menu();
+  EXPECT_EQ(checks, 3);
+  EXPECT_EQ(on_help, 3) << "the help page was on the screen at each repeat";
+  EXPECT_TRUE(key_queue_empty()) << "the page read every repeat and the space";
+  EXPECT_EQ(empty_reads(), 0);
+}
+
 TEST_F(EndOfGameTest, TheMenuAndTheHelpPageAreLaidOutAsDesigned) {
   game->draw_menu();
   EXPECT_TRUE(shows_text(game->title_font, "TESSORA", 100, 50));
