@@ -4,6 +4,7 @@
 // end of a fade stays on the screen, untouched, until a key is pressed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -51,8 +52,11 @@ class StillScreenTest : public GameFixture {
   void SetUp() override {
     GameFixture::SetUp();
     old_dir = fs::current_path();
-    dir = fs::temp_directory_path() / ("tessora-still-" + std::to_string(::getpid()) + "-" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    // A parameterised test's name holds a '/': the folder must be one level, so that
+    // TearDown removes all of it.
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '-');
+    dir = fs::temp_directory_path() / ("tessora-still-" + std::to_string(::getpid()) + "-" + name);
     fs::remove_all(dir);
     fs::create_directories(dir);
     fs::current_path(dir);
