@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/datafile_check.h"
+#include "app/quit_request.h"
 #include "app/resources.h"
 
 BITMAP *back_buffer = nullptr;
@@ -41,6 +42,30 @@ std::string load_checked_datafile(bool first_load) {
   return std::string();
 }
 
+// The graphics-mode dialog runs the library's own loop until the player closes it, and a
+// request to end the program (the close button, a signal) only sets a flag. The loop
+// reads the mouse buttons through the GUI's gui_mouse_b hook on every pass, on this
+// thread: wrapped for the time of the dialog, the hook answers a request by pressing
+// Esc, the shortcut of the dialog's Cancel button, so the dialog ends as cancelled.
+int (*library_mouse_b)() = nullptr;
+
+int dialog_mouse_b() {
+  // One Esc at a time: the dialog takes a key per pass.
+  if (quit_requested() && !keypressed()) simulate_keypress((KEY_ESC << 8) | 27);
+  return library_mouse_b();
+}
+
+// gfx_mode_select, ended as cancelled when the program is asked to end.
+int select_graphics_mode(int *card, int *w, int *h) {
+  if (quit_requested()) return 0;
+  library_mouse_b = gui_mouse_b;
+  gui_mouse_b = dialog_mouse_b;
+  const int chosen = gfx_mode_select(card, w, h);
+  gui_mouse_b = library_mouse_b;
+  // A request that came while the player's own key closed the dialog ends it too.
+  return quit_requested() ? 0 : chosen;
+}
+
 }  // namespace
 
 int load_graphics() {
@@ -51,7 +76,7 @@ int load_graphics() {
     return fail("Unable to set any graphic mode\n%s\n", allegro_error);
   }
   int card = 0, w = 0, h = 0;
-  if (gfx_mode_select(&card, &w, &h) == 0) return 1;
+  if (select_graphics_mode(&card, &w, &h) == 0) return 1;
   set_palette(default_palette);
   if (set_gfx_mode(card, 640, 480, 0, 0) != 0) return fail("Could not set the graphics", "");
 

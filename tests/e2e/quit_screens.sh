@@ -3,8 +3,9 @@
 # the way to each screen from a fresh start, and the checks of a clean end. Source it
 # after lib.sh and e2e_init.
 #
-# A case is "SCREEN HOW [windowed]": the screen is one of menu, help, high_scores, game,
-# pause, fade, name_entry, game_over; HOW is close (the window manager's WM_DELETE_WINDOW)
+# A case is "SCREEN HOW [windowed]": the screen is one of dialog (the graphics-mode
+# dialog, before any mode is chosen), menu, help, high_scores, game, pause, fade,
+# name_entry, game_over; HOW is close (the window manager's WM_DELETE_WINDOW)
 # or a signal name (TERM, INT, HUP) sent to the game's process. The dialog's "Autodetect"
 # puts the game in full screen; with windowed it runs in a window of its own ("Auto
 # windowed"), the one whose close button a player would click.
@@ -42,6 +43,41 @@ quit_accept_dialog_windowed() {
   e2e_ok "the game runs in its own 640x480 window $win"
 }
 
+# The graphics-mode dialog as its own window shows it: a 313x159 box centred in the
+# 320x200 window (at 3, 20), white with black text, frames and the selection bar.
+quit_dialog_drawn() {
+  local shot=$1 white black
+  white=$(e2e_count_colour "$shot" 3 20 313 159 255 255 255)
+  black=$(e2e_count_colour "$shot" 3 20 313 159 0 0 0)
+  ((white > 30000 && black > 3000))
+}
+
+# Waits for the dialog's window and for the dialog drawn in it, with no key pressed and
+# the pointer left where it is: the dialog must show itself. The screenshot is of the
+# dialog's own window (xwd -id), not of the screen.
+quit_wait_dialog_unprompted() {
+  local win="" deadline shot i
+  deadline=$(($(e2e_now_ms) + 20000))
+  until win=$(xdotool search --onlyvisible --name '^tessora$' 2>/dev/null | head -n 1) && [[ -n $win ]]; do
+    e2e_require_running "waiting for the dialog"
+    (($(e2e_now_ms) < deadline)) || e2e_fail "no window titled tessora within 20 s"
+    sleep 0.1
+  done
+  for i in $(seq 50); do
+    E2E_SHOT_NO=$((E2E_SHOT_NO + 1))
+    shot=$(printf '%s/%02d-dialog-window.png' "$E2E_SHOTS" "$E2E_SHOT_NO")
+    xwd -id "$win" -silent | convert xwd:- -depth 8 "png24:$shot"
+    E2E_LAST_SHOT=$shot
+    if quit_dialog_drawn "$shot"; then
+      e2e_ok "the dialog is drawn in its window $win with no key and no pointer motion ($shot)"
+      return 0
+    fi
+    e2e_require_running "waiting for the dialog to be drawn"
+    sleep 0.1
+  done
+  e2e_fail "the dialog's window $win is not drawn 5 s after it appeared, with no key and no pointer motion: $(e2e_count_colour "$shot" 3 20 313 159 255 255 255) white pixels where the box is ($shot)"
+}
+
 # quit_start_game_at SCREEN [windowed]: starts the game with a highs.dat in which a score
 # of 0 earns a place only on the way to the name entry, and brings it to the screen.
 quit_start_game_at() {
@@ -53,6 +89,11 @@ quit_start_game_at() {
   fi
   QUIT_HIGHS=$(sha256sum <"$E2E_WORK/highs.dat")
   e2e_start_game
+  if [[ $screen == dialog ]]; then
+    quit_wait_dialog_unprompted
+    e2e_ok "the game shows the graphics-mode dialog"
+    return 0
+  fi
   if [[ $mode == windowed ]]; then quit_accept_dialog_windowed; else e2e_accept_dialog; fi
   e2e_wait_until "the main menu" 10 e2e_is_menu
   case $screen in
