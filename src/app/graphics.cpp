@@ -66,6 +66,34 @@ int select_graphics_mode(int *card, int *w, int *h) {
   return quit_requested() ? 0 : chosen;
 }
 
+#ifdef ALLEGRO_WINDOWS
+// Whether full-screen DirectDraw lists 640x480 in 16-bit colour; true when it cannot tell.
+bool full_screen_has_game_mode() {
+  GFX_MODE_LIST *modes = get_gfx_mode_list(GFX_DIRECTX_ACCEL);
+  if (!modes) return true;
+  bool found = false;
+  for (int i = 0; i < modes->num_modes; ++i) {
+    const GFX_MODE &mode = modes->mode[i];
+    found = found || (mode.width == 640 && mode.height == 480 && mode.bpp == 16);
+  }
+  destroy_gfx_mode_list(modes);
+  return found;
+}
+#endif
+
+// The 640x480 mode on the driver chosen in the dialog.
+int set_game_mode(int card) {
+#ifdef ALLEGRO_WINDOWS
+  // "Autodetect" tries the full-screen drivers first and then a window, but a failed
+  // full-screen attempt need not leave the window usable: under a window manager, wine
+  // minimises the window when the focus moves during the attempt, and the window stays
+  // hidden (or the windowed driver fails on it) after. Where the display has no 640x480
+  // mode, go to the window at once.
+  if (card == GFX_AUTODETECT && !full_screen_has_game_mode()) card = GFX_AUTODETECT_WINDOWED;
+#endif
+  return set_gfx_mode(card, 640, 480, 0, 0);
+}
+
 }  // namespace
 
 int load_graphics() {
@@ -78,7 +106,7 @@ int load_graphics() {
   int card = 0, w = 0, h = 0;
   if (select_graphics_mode(&card, &w, &h) == 0) return 1;
   set_palette(default_palette);
-  if (set_gfx_mode(card, 640, 480, 0, 0) != 0) return fail("Could not set the graphics", "");
+  if (set_game_mode(card) != 0) return fail("Could not set the graphics", "");
 
   // The pixel layout of 16-bit colour is known only now that the mode is set: the
   // bitmaps loaded before it would show with red and blue exchanged. Load them again in
