@@ -1,9 +1,19 @@
 #!/usr/bin/env bash
-# The Windows build under wine: unpacks tessora-win64.zip, starts tessora.exe in a
-# fresh wine prefix with a virtual desktop inside its own Xvfb, and plays through
-#   graphics-mode dialog -> menu -> a game ended with Esc -> name entry for a
-#   qualifying score -> highs.dat written -> game-over screen -> N -> menu -> 4,
-# checking the screen at each step and the exit status at the end.
+# The Windows build under wine: unpacks tessora-win64.zip and runs tessora.exe in
+# one wine prefix, on three desktops:
+#   1. wine's virtual desktop (no window manager): graphics-mode dialog -> menu
+#      -> a game ended with Esc -> name entry for a qualifying score -> highs.dat
+#      written -> game-over screen -> N -> menu -> 4, checking the screen at each
+#      step and the exit status at the end;
+#   2. a 1024x768 X screen managed by openbox, as a player's desktop is, then the
+#      same screen without a window manager: each round starts the game, sees the
+#      dialog drawn with no key, click or pointer motion, accepts "Autodetect"
+#      (the screen has no 640x480 mode, so the game takes a window), waits for
+#      the menu and quits by the close button (WM_DELETE_WINDOW, as the window
+#      manager sends it) or by 4, within a time limit and with exit status 0; one
+#      round closes the dialog itself;
+#   3. a 640x480 X screen managed by openbox, where "Autodetect" is full screen.
+# It prints the quit times of each desktop and the time it took.
 #
 #   tests/e2e/wine_test.sh [tessora-win64.zip [tessora.ico]]
 #
@@ -15,10 +25,10 @@
 # Under wine the program's window takes keys only after a click into it, and keys
 # are held about 0.3 s so that a loop polling key[] sees them. xdotool windowfocus
 # is not used: without a window manager it has been seen to hang Allegro's
-# shutdown under wine. The dialog is accepted with "Auto windowed": under wine
-# the full-screen DirectDraw driver that "Autodetect" picks loses its keyboard
-# after the switch in one run of two or more, whatever the timing of the clicks;
-# in a window the run is reliable.
+# shutdown under wine. In the virtual desktop the dialog is accepted with "Auto
+# windowed": there the full-screen DirectDraw driver that "Autodetect" picks
+# loses its keyboard after the switch in one run of two or more, whatever the
+# timing of the clicks; in a window the run is reliable.
 set -euo pipefail
 
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
@@ -34,11 +44,15 @@ readonly hold=0.3                 # seconds a key is held
 readonly desktop=800x600          # wine's virtual desktop: room for a framed 640x480 window
 readonly name_typed=wine64        # the name entered for the high score
 readonly wine_timeout=300         # the whole run of the game
+readonly quit_limit=10            # seconds from a quit request to the end of the program
+readonly wm_rounds=10             # quits of each kind under openbox
+readonly bare_rounds=3            # quits of each kind without a window manager
 
 passed=0
 failed=0
 tmp=
-xvfb_pid=
+xvfb_pids=()
+openbox_pid=
 game_pid=
 
 pass() { passed=$((passed + 1)); echo "ok - $*"; }
@@ -75,10 +89,12 @@ cleanup() {
         timeout 30 wineserver -k 2>/dev/null
         timeout 30 wineserver -w 2>/dev/null
     fi
-    if [ -n "$xvfb_pid" ]; then
-        kill "$xvfb_pid" 2>/dev/null
-        wait "$xvfb_pid" 2>/dev/null
-    fi
+    stop_openbox
+    local pid
+    for pid in "${xvfb_pids[@]}"; do
+        kill "$pid" 2>/dev/null
+        wait "$pid" 2>/dev/null
+    done
     [ -n "$tmp" ] && rm -rf "$tmp"
 }
 trap cleanup EXIT
@@ -92,12 +108,14 @@ need() {
 
 # Xvfb picks a free display itself and writes its number once it accepts connections
 # (a free lock file is no proof: inside a chroot the abstract sockets are the machine's).
+# start_xvfb WxH: a screen of that size becomes DISPLAY.
 start_xvfb() {
-    local i n
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$tmp/xvfb.display" >"$tmp/xvfb.log" 2>&1 &
-    xvfb_pid=$!
+    local i n pid
+    Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp 3>"$tmp/xvfb.display" >>"$tmp/xvfb.log" 2>&1 &
+    pid=$!
+    xvfb_pids+=("$pid")
     for i in $(seq 300); do
-        kill -0 "$xvfb_pid" 2>/dev/null || break
+        kill -0 "$pid" 2>/dev/null || break
         n=$(cat "$tmp/xvfb.display")
         if [[ $n =~ ^[0-9]+$ ]] && DISPLAY=":$n" xdotool getdisplaygeometry >/dev/null 2>&1; then
             export DISPLAY=":$n"
@@ -107,6 +125,27 @@ start_xvfb() {
     done
     echo "wine test: Xvfb did not start within 30 s (see $tmp/xvfb.log)" >&2
     exit 1
+}
+
+# openbox manages DISPLAY once it has announced itself on the root window.
+start_openbox() {
+    openbox --sm-disable >>"$tmp/openbox.log" 2>&1 &
+    openbox_pid=$!
+    local i
+    for i in $(seq 100); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return
+        kill -0 "$openbox_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    echo "wine test: openbox did not start (see $tmp/openbox.log)" >&2
+    exit 1
+}
+
+stop_openbox() {
+    [ -n "$openbox_pid" ] || return 0
+    kill "$openbox_pid" 2>/dev/null
+    wait "$openbox_pid" 2>/dev/null
+    openbox_pid=
 }
 
 # A fresh prefix whose registry asks for a virtual desktop before any program
@@ -298,6 +337,7 @@ find_window() {
             if [ "$frame_x" -ge 0 ] && [ "$border" -ge 0 ] && [ "$border" -le 10 ] &&
                 [ $((frame_h - ch - border)) -ge 0 ] && [ $((frame_h - ch - border)) -le 40 ]; then
                 win_x=$((frame_x + border)) win_y=$((frame_y + frame_h - ch - border))
+                win_id=$id
                 return 0
             fi
         done
@@ -315,11 +355,26 @@ write_prepared_scores() {
     printf 'p1\r\n-1\r\np2\r\n-2\r\np3\r\n-3\r\np4\r\n-4\r\np5\r\n-5\r\n' >"$1"
 }
 
-# The graphics-mode dialog (a 313x159 box centred in the 320x200 mode): its
-# driver list at (16, 28) of the box, entries 8 pixels apart.
+# The graphics-mode dialog (a 313x159 box centred in the 320x200 mode, at 3, 20):
+# white with black text, frames and the selection bar. Its driver list is at
+# (16, 28) of the box, entries 8 pixels apart.
 readonly list_x=19 list_y=50
 dialog_drawn() {
-    [ "$(count_colour "$1" "255 255 255" 0 160 25 1 1)" -eq 1 ]
+    [ "$(count_colour "$1" "255 255 255" 0 3 20 313 159)" -ge 30000 ] &&
+        [ "$(count_colour "$1" "0 0 0" 0 3 20 313 159)" -ge 3000 ]
+}
+
+# Waits up to $1 seconds for the dialog to be drawn in its window with no key, no
+# click and no pointer motion from the test (the pointer was put in the screen's
+# corner before the game started); prints the last screenshot's path.
+wait_dialog_unprompted() {
+    local deadline=$((SECONDS + $1)) file
+    while :; do
+        file=$(shot dialog-unprompted)
+        dialog_drawn "$file" && { echo "$file"; return 0; }
+        game_running && [ $SECONDS -lt $deadline ] || { echo "$file"; return 1; }
+        sleep 0.3
+    done
 }
 # The list's highlight bar (dark) on entry $2.
 dialog_selects() {
@@ -368,9 +423,107 @@ icon_group() {
         }' "$tmp/resources.rc"
 }
 
+# --- quitting ------------------------------------------------------------------
+
+# The close request a window manager sends when the window's close button is
+# clicked (WM_DELETE_WINDOW), by the helper that the real-window tests use; built
+# here from its source.
+wm_delete_window() {
+    if [ ! -x "$tmp/wm_delete_window" ]; then
+        cc -O2 -o "$tmp/wm_delete_window" "$repo/tests/e2e/wm_delete_window.c" -lX11 ||
+            fail "the helper that sends WM_DELETE_WINDOW builds (cc, libx11-dev)"
+    fi
+    "$tmp/wm_delete_window" "$1"
+}
+
+# One round: starts the game, sees the dialog drawn unprompted, accepts
+# "Autodetect" with Return, waits for the menu in a window (mode window) or on
+# the whole screen (mode full), and quits by $2 (close or 4). Appends the quit's
+# milliseconds to quit_ms, or counts a hang (no end within quit_limit seconds:
+# the game is killed and the rounds go on).
+quit_round() {
+    local mode=$1 how=$2 file mode_label=
+    [ "$mode" = dialog ] && mode_label=dialog
+    xdotool mousemove 0 0
+    (cd "$tmp/game" && exec timeout "$wine_timeout" wine tessora.exe) >>"$tmp/wine.log" 2>&1 &
+    game_pid=$!
+    find_window 60 320 200 || fail "$desktop_name: the dialog's 320x200 window appears"
+    file=$(wait_dialog_unprompted 20) ||
+        fail "$desktop_name: the dialog is drawn with no key, click or pointer motion ($file)"
+    dialogs_drawn=$((dialogs_drawn + 1))
+    if [ "$mode" = dialog ]; then
+        quit_and_time close
+        return
+    fi
+    # Keys after a click; Return accepts only with the pointer on the driver list.
+    click_at 160 192
+    xdotool mousemove $((win_x + 100)) $((win_y + list_y + 2))
+    sleep 0.5
+    press Return
+    if [ "$mode" = full ]; then
+        find_window 30 640 480 && [ "$win_x" -eq 0 ] && [ "$win_y" -eq 0 ] ||
+            fail "$desktop_name: \"Autodetect\" fills the 640x480 screen"
+    else
+        find_window 30 640 480 && [ "$(xwininfo -id "$win_id" | sed -n 's/.*Map State: *//p')" = IsViewable ] ||
+            fail "$desktop_name: \"Autodetect\" opens a 640x480 window that shows"
+    fi
+    file=$(wait_for_screen is_menu 30) || fail "$desktop_name: the menu shows ($file)"
+    quit_and_time "$how"
+}
+
+# Quits the running game by $1 (close or 4) and waits for its end (see quit_round).
+quit_and_time() {
+    local how=$1 t0 t1 status=0
+    if [ "$how" = close ]; then
+        t0=$(date +%s%N)
+        wm_delete_window "$win_id" || fail "$desktop_name: WM_DELETE_WINDOW sent to window $win_id"
+    else
+        click_at 320 470
+        t0=$(date +%s%N)
+        press 4
+    fi
+    while game_running && [ $((($(date +%s%N) - t0) / 1000000000)) -lt "$quit_limit" ]; do sleep 0.05; done
+    t1=$(date +%s%N)
+    if game_running; then
+        hangs+=("$how${mode_label:+ $mode_label}")
+        shot "hang-$how" >/dev/null
+        kill "$game_pid" 2>/dev/null || true
+        timeout 30 wineserver -k || true
+        wait "$game_pid" 2>/dev/null || true
+    else
+        wait "$game_pid" || status=$?
+        [ "$status" -eq 0 ] || fail "$desktop_name: quitting by $how ends the program with exit status 0 (got $status)"
+        quit_ms+=("$how${mode_label:+-$mode_label} $(((t1 - t0) / 1000000))")
+    fi
+    game_pid=
+}
+
+# quit_rounds NAME MODE N: N rounds quit by the close button and N by 4, in turn;
+# passes when none hung, and prints the quit times.
+quit_rounds() {
+    desktop_name=$1
+    local mode=$2 n=$3 i
+    hangs=() quit_ms=() dialogs_drawn=0
+    # The close button during the dialog, then quits from the menu.
+    quit_round dialog close
+    for i in $(seq "$n"); do
+        quit_round "$mode" close
+        quit_round "$mode" 4
+    done
+    pass "$desktop_name: the dialog was drawn with no input in all $dialogs_drawn rounds"
+    local dialog_ms close_ms four_ms
+    dialog_ms=$(printf '%s\n' "${quit_ms[@]}" | awk '$1 == "close-dialog" { printf "%s ", $2 }')
+    close_ms=$(printf '%s\n' "${quit_ms[@]}" | awk '$1 == "close" { printf "%s ", $2 }')
+    four_ms=$(printf '%s\n' "${quit_ms[@]}" | awk '$1 == "4" { printf "%s ", $2 }')
+    echo "   ($desktop_name: quit times in ms, close button in the dialog: ${dialog_ms:-none}; in the menu: ${close_ms:-none}; 4: ${four_ms:-none})"
+    [ ${#hangs[@]} -eq 0 ] ||
+        fail "$desktop_name: every quit ends the program within $quit_limit s (hung: ${hangs[*]})"
+    pass "$desktop_name: the close button in the dialog, and $n quits by the close button and $n by 4 in the menu, each ended the program within $quit_limit s with exit status 0"
+}
+
 main() {
     local start=$SECONDS file f
-    for f in wine wineserver Xvfb xdotool xwininfo import convert compare unzip x86_64-w64-mingw32-windres; do
+    for f in wine wineserver Xvfb xdotool xwininfo xprop import convert compare unzip x86_64-w64-mingw32-windres openbox cc; do
         need "$f"
     done
     [ -f "$zip" ] || { echo "wine test: $zip not found; run scripts/build-windows first" >&2; exit 1; }
@@ -389,31 +542,29 @@ main() {
     pass "tessora.exe holds the icon ALLEGRO_ICON at 16, 24, 32, 48 and 256 pixels in 32 bits"
     write_prepared_scores "$tmp/game/highs.dat"
 
-    start_xvfb
+    start_xvfb 1024x768
     make_prefix
+    echo "== 1. wine's virtual desktop, no window manager: a whole session"
     start_desktop
 
     # The game runs in the folder it was unpacked into, as after a double-click.
+    xdotool mousemove 0 0
     (cd "$tmp/game" && exec timeout "$wine_timeout" wine tessora.exe) >>"$tmp/wine.log" 2>&1 &
     game_pid=$!
 
-    # 1. The graphics-mode dialog in a 320x200 window. The window is activated
-    #    by a click below the dialog's box (where the dialog ignores it) only
-    #    once it has that size: activating it earlier, before Allegro has set
-    #    the dialog's mode, has been seen to cost the keyboard later. Allegro
-    #    draws the dialog once its window is active. The pointer then rests on
-    #    the driver list (moved, not clicked: a click on the list just before a
-    #    key has also been seen to cost the keyboard), where Down moves the
-    #    selection and Return accepts it.
+    # 1. The graphics-mode dialog in a 320x200 window, drawn with no input. The
+    #    window is then activated by a click below the dialog's box (where the
+    #    dialog ignores it): activating it before Allegro has set the dialog's
+    #    mode has been seen to cost the keyboard later. The pointer then rests
+    #    on the driver list (moved, not clicked: a click on the list just
+    #    before a key has also been seen to cost the keyboard), where Down
+    #    moves the selection and Return accepts it.
     find_window 60 320 200 || fail "the game's window appears under wine with the dialog's 320x200 mode"
     pass "the game's window \"tessora\" shows the dialog's 320x200 mode (window ${frame_w}x${frame_h} at $frame_x,$frame_y)"
-    local deadline=$((SECONDS + 30))
+    file=$(wait_dialog_unprompted 20) && dialog_selects "$file" 0 ||
+        fail "the graphics-mode dialog is drawn with no key, click or pointer motion, \"Autodetect\" selected ($file)"
+    pass "the graphics-mode dialog is drawn with no key, click or pointer motion, \"Autodetect\" selected"
     click_at 160 192
-    until file=$(shot dialog) && dialog_drawn "$file" && dialog_selects "$file" 0; do
-        [ $SECONDS -lt $deadline ] && game_running || fail "the graphics-mode dialog is drawn, \"Autodetect\" selected"
-        click_at 160 192
-    done
-    pass "the graphics-mode dialog is drawn, \"Autodetect\" selected"
     has_icon "$file" || fail "the window's caption shows the program's icon ($icon)"
     pass "the window's caption shows the program's icon (the ALLEGRO_ICON resource)"
     xdotool mousemove $((win_x + 100)) $((win_y + list_y + 2))
@@ -476,6 +627,26 @@ main() {
     game_pid=
     [ "$status" -eq 0 ] || fail "the program exits with status 0 (got $status)"
     pass "4 ends the program with exit status 0"
+
+    # 2. The same screen managed by openbox, then bare: no virtual desktop.
+    timeout 30 wineserver -k || true
+    timeout 60 wine reg delete 'HKCU\Software\Wine\Explorer' /v Desktop /f >>"$tmp/wine.log" 2>&1
+    echo "== 2. openbox on a 1024x768 screen: $wm_rounds quits by the close button and $wm_rounds by 4"
+    start_openbox
+    quit_rounds "openbox" window "$wm_rounds"
+    stop_openbox
+    echo "== 2. the same screen without a window manager: $bare_rounds quits of each kind"
+    quit_rounds "no window manager" window "$bare_rounds"
+
+    # 3. Full screen, where the display has the 640x480 mode. Without a window
+    #    manager wine's full-screen DirectDraw loses the keyboard in most runs
+    #    (see above): that case is not played.
+    timeout 30 wineserver -k || true
+    start_xvfb 640x480
+    echo "== 3. openbox on a 640x480 screen: \"Autodetect\" is full screen"
+    start_openbox
+    quit_rounds "openbox, full screen" full 1
+    stop_openbox
 
     echo "   (wine test took $((SECONDS - start)) s)"
     finish
