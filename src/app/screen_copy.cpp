@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/graphics.h"
+#include "app/x11_sync.h"
 
 namespace {
 
@@ -29,6 +30,7 @@ void take_switch_in() {
 
 void copy_to_screen(long long now_ms) {
   blit(back_buffer, screen, 0, 0, 0, 0, back_buffer->w, back_buffer->h);
+  flush_screen_copy();
   if (shown) blit(back_buffer, shown, 0, 0, 0, 0, back_buffer->w, back_buffer->h);
   rule.copied(now_ms);
 }

@@ -5,6 +5,7 @@
 #include "app/quit_request.h"
 #include "app/screen_copy.h"
 #include "app/sound.h"
+#include "app/x11_sync.h"
 #include "playfield/board.h"
 #include "playfield/piece.h"
 #include "play/random.h"
@@ -85,6 +86,7 @@ void Game::run_batch() {
 }
 
 void Game::logic_update() {
+  take_pending_input();
   handle_input();
   if (fall_ticks > fall_delay) fall_step();
   line_clear_step();

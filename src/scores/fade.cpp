@@ -3,6 +3,7 @@
 #include "app/allegro_includes.h"
 #include "app/quit_request.h"
 #include "app/screen_copy.h"
+#include "app/x11_sync.h"
 
 std::vector<int> fade_alphas(int speed) {
   if (speed <= 0) speed = 16;
@@ -28,6 +29,7 @@ void tessora::fade_out(int speed) {
     // Without a display (a test drawing into memory) there is no retrace to wait for.
     if (gfx_driver) vsync();
     blit(work, screen, 0, 0, 0, 0, SCREEN_W, SCREEN_H);
+    flush_screen_copy();
   }
   destroy_bitmap(work);
   destroy_bitmap(copy);
