@@ -6,7 +6,9 @@
 //     (the game's main thread runs all of its own code; the library's threads the rest)
 //   tessora_player_cost keys PRESSES
 //     presses Left and Right in turn in a game and prints
-//     "presses mean_ms p50_ms p99_ms max_ms missed grab_ms"
+//     "presses mean_ms p50_ms p99_ms max_ms missed grab_ms"; each press comes after a
+//     random wait of up to one 60 Hz tick, so that presses fall at every phase of the
+//     program's frames
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xdamage.h>
@@ -22,6 +24,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -151,6 +154,8 @@ int measure_keys(Display *display, int presses) {
     std::fprintf(stderr, "player_cost: nothing moved in the well for 2.5 s: is a game in play?\n");
     return 1;
   }
+  std::mt19937 random(std::random_device{}());
+  std::uniform_real_distribution<double> tick_wait_us(0, 1e6 / 60);
   std::vector<double> delays;
   int missed = 0;
   long grabs = 0;
@@ -163,6 +168,7 @@ int measure_keys(Display *display, int presses) {
       before = std::move(now);
       continue;
     }
+    std::this_thread::sleep_for(std::chrono::microseconds(static_cast<long>(tick_wait_us(random))));
     const KeyCode key = keys[n % 2];
     const auto pressed = Clock::now();
     XTestFakeKeyEvent(display, key, True, 0);
