@@ -14,10 +14,12 @@ void flush_screen_copy() {
 }
 
 void take_pending_input() {
-  // The library's lock is recursive: _xwin_handle_input takes it again, synchronises
-  // with the server and hands every pending event to the library's keyboard code.
+  // Xlib reads what the server has sent without a round trip; only when an event has come
+  // does the library's own handler run (its lock is recursive): it synchronises with the
+  // server and hands every pending event to the library's keyboard code. An XSync in
+  // every update would cost the game and the server some 60 round trips a second.
   XLOCK();
-  if (_xwin.display) _xwin_handle_input();
+  if (_xwin.display && XEventsQueued(_xwin.display, QueuedAfterReading) > 0) _xwin_handle_input();
   XUNLOCK();
 }
 
