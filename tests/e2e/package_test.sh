@@ -165,15 +165,20 @@ figure "appstreamcli compose: $app_id with its cached icons $icons; hints: ${hin
 e2e_ok "the component and its icon"
 
 # hardening_check NAME BINARY FLAGS_FILES...: hardening-check passes BINARY. Control-flow
-# protection is not asked for: it needs a C library built with it, which Debian 12's is
-# not. "Fortify Source functions" also says no when the program has no call whose
+# and branch protection are not asked for: on amd64 both read the CET property note,
+# which a program gets only when every object linked into it has one, and the C
+# library's start files (crt1.o, crti.o) have none on Debian 12 nor on 13, however the
+# game is compiled (-fcf-protection is in Debian 13's flags). Debian 13's hardening-check
+# has the branch check; Debian 12's does not know its option. "Fortify Source functions" also says no when the program has no call whose
 # checked variant the compiler would choose (hardening-check finds only plain calls);
 # then the compile lines in FLAGS_FILES must show that it was built with _FORTIFY_SOURCE.
 hardening_check() {
   local name=$1 binary=$2 report failed
   shift 2
-  report=$(hardening-check --nocfprotection "$binary" 2>&1) || true
-  figure "hardening-check --nocfprotection, $name:"
+  local options=(--nocfprotection)
+  if hardening-check --help 2>&1 | grep -q -- --nobranchprotection; then options+=(--nobranchprotection); fi
+  report=$(hardening-check "${options[@]}" "$binary" 2>&1) || true
+  figure "hardening-check ${options[*]}, $name:"
   figure "$(sed '1d; s/^/    /' <<<"$report")"
   failed=$(grep -E '^ [^:]+: no' <<<"$report" | grep -v '(ignored)' |
     grep -v '^ Fortify Source functions: no, only unprotected functions found!$') || true
