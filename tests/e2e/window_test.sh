@@ -78,7 +78,11 @@ dialog_window() {
     e2e_require_running "waiting for the dialog"
     win=$(xdotool search --onlyvisible --name '^tessora$' 2>/dev/null | head -n 1) || true
     [[ -n $win ]] && break
-    (($(e2e_now_ms) < deadline)) || e2e_fail "no window titled tessora within 20 s"
+    if (($(e2e_now_ms) >= deadline)); then
+      # What the server holds, for the failed run's folder: every window, mapped or not.
+      xwininfo -root -tree >"$E2E_DIR/windows.txt" 2>&1 || true
+      e2e_fail "no visible window titled tessora within 20 s (windows so named, mapped or not: $(xdotool search --name '^tessora$' 2>/dev/null | tr '\n' ' '); tree in $E2E_DIR/windows.txt)"
+    fi
     sleep 0.1
   done
   echo "$win"
