@@ -17,6 +17,7 @@ cxx=${CXX_FUZZ:-clang++}
   "$root/tests/fuzz/high_scores_fuzz.cpp" \
   "$root/src/scores/high_score_table.cpp" "$root/src/scores/safe_file.cpp" \
   "$root/src/app/graphics.cpp" "$root/src/app/resources.cpp" "$root/src/app/datafile_check.cpp" \
+  "$root/src/app/quit_request.cpp" \
   -lalleg -o "$out/high_scores_fuzz"
 
 # New inputs go to a scratch corpus; the seeds in the checkout are only read.
