@@ -176,7 +176,9 @@ hardening_check() {
   local name=$1 binary=$2 report failed
   shift 2
   local options=(--nocfprotection)
-  if hardening-check --help 2>&1 | grep -q -- --nobranchprotection; then options+=(--nobranchprotection); fi
+  local usage
+  usage=$(hardening-check --help 2>&1) || true  # read whole: grep -q ending the pipe early fails it
+  if [[ $usage == *--nobranchprotection* ]]; then options+=(--nobranchprotection); fi
   report=$(hardening-check "${options[@]}" "$binary" 2>&1) || true
   figure "hardening-check ${options[*]}, $name:"
   figure "$(sed '1d; s/^/    /' <<<"$report")"
