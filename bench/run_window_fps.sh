@@ -11,7 +11,7 @@ Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$work/display" >/dev/nul
 xvfb=$!
 display=
 for _ in $(seq 300); do
-  n=$(cat "$work/display")
+  n=$(cat "$work/display" 2>/dev/null) || n=""  # made by the background shell, maybe not yet
   if [[ $n =~ ^[0-9]+$ ]] && DISPLAY=:$n xwininfo -root >/dev/null 2>&1; then display=:$n; break; fi
   kill -0 "$xvfb" 2>/dev/null || break
   sleep 0.1

@@ -140,7 +140,8 @@ e2e_start_xvfb() {
   E2E_XVFB_PID=$!
   for i in $(seq 600); do
     kill -0 "$E2E_XVFB_PID" 2>/dev/null || break
-    n=$(cat "$E2E_DIR/xvfb.display")
+    # The file is made by the background shell that starts Xvfb: it may not be there yet.
+    n=$(cat "$E2E_DIR/xvfb.display" 2>/dev/null) || n=""
     if [[ $n =~ ^[0-9]+$ ]] && DISPLAY=":$n" xwininfo -root >/dev/null 2>&1; then
       export DISPLAY=":$n"
       e2e_log "Xvfb runs on display $DISPLAY"

@@ -421,7 +421,7 @@ E2E_XVFB_PID=""
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$E2E_DIR/xvfb2.display" >"$E2E_DIR/xvfb2.log" 2>&1 &
 E2E_XVFB_PID=$!
 for i in $(seq 600); do
-  n=$(cat "$E2E_DIR/xvfb2.display")
+  n=$(cat "$E2E_DIR/xvfb2.display" 2>/dev/null) || n=""  # not there until the background shell makes it
   if [[ $n =~ ^[0-9]+$ ]] && DISPLAY=":$n" xwininfo -root >/dev/null 2>&1; then export DISPLAY=":$n"; break; fi
   sleep 0.05
 done
@@ -433,7 +433,25 @@ for i in $(seq 100); do
   sleep 0.1
 done
 xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || e2e_fail "openbox did not start (see $E2E_DIR/openbox.log)"
-e2e_log "openbox runs on $DISPLAY, process $WM_PID"
+# openbox announces itself before it manages windows, and its first start on a new
+# machine can be busy for a while after that (seen: a window left unmapped for over 20 s
+# in a fresh Debian 12 root): wait until it frames a probe window.
+probe_start=$(e2e_now_ms)
+xmessage -name wm-probe "probe" >/dev/null 2>&1 &
+probe_pid=$!
+probe_framed=0
+while (($(e2e_now_ms) - probe_start < 90000)); do
+  probe=$(xdotool search --onlyvisible --classname '^wm-probe$' 2>/dev/null | head -n 1) || true
+  if [[ -n $probe ]] && xprop -id "$probe" _NET_FRAME_EXTENTS 2>/dev/null | grep -q '='; then
+    probe_framed=1
+    break
+  fi
+  sleep 0.1
+done
+kill "$probe_pid" 2>/dev/null || true
+wait "$probe_pid" 2>/dev/null || true
+((probe_framed)) || e2e_fail "openbox framed no window within 90 s (see $E2E_DIR/openbox.log)"
+e2e_log "openbox runs on $DISPLAY, process $WM_PID; it framed a probe window after $(($(e2e_now_ms) - probe_start)) ms"
 
 e2e_start_game
 dialog=$(dialog_window)

@@ -118,7 +118,7 @@ start_xvfb() {
     xvfb_pids+=("$pid")
     for i in $(seq 300); do
         kill -0 "$pid" 2>/dev/null || break
-        n=$(cat "$tmp/xvfb.display")
+        n=$(cat "$tmp/xvfb.display" 2>/dev/null) || n=""  # made by the background shell, maybe not yet
         if [[ $n =~ ^[0-9]+$ ]] && DISPLAY=":$n" xdotool getdisplaygeometry >/dev/null 2>&1; then
             export DISPLAY=":$n"
             return
