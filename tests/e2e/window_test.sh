@@ -433,25 +433,9 @@ for i in $(seq 100); do
   sleep 0.1
 done
 xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || e2e_fail "openbox did not start (see $E2E_DIR/openbox.log)"
-# openbox announces itself before it manages windows, and its first start on a new
-# machine can be busy for a while after that (seen: a window left unmapped for over 20 s
-# in a fresh Debian 12 root): wait until it frames a probe window.
-probe_start=$(e2e_now_ms)
-xmessage -name wm-probe "probe" >/dev/null 2>&1 &
-probe_pid=$!
-probe_framed=0
-while (($(e2e_now_ms) - probe_start < 90000)); do
-  probe=$(xdotool search --onlyvisible --classname '^wm-probe$' 2>/dev/null | head -n 1) || true
-  if [[ -n $probe ]] && xprop -id "$probe" _NET_FRAME_EXTENTS 2>/dev/null | grep -q '='; then
-    probe_framed=1
-    break
-  fi
-  sleep 0.1
-done
-kill "$probe_pid" 2>/dev/null || true
-wait "$probe_pid" 2>/dev/null || true
-((probe_framed)) || e2e_fail "openbox framed no window within 90 s (see $E2E_DIR/openbox.log)"
-e2e_log "openbox runs on $DISPLAY, process $WM_PID; it framed a probe window after $(($(e2e_now_ms) - probe_start)) ms"
+ready=$(bash "$(dirname "${BASH_SOURCE[0]}")/wm_ready.sh" 90 2>&1) ||
+  e2e_fail "openbox does not manage windows: $ready (see $E2E_DIR/openbox.log)"
+e2e_log "openbox runs on $DISPLAY, process $WM_PID; $ready"
 
 e2e_start_game
 dialog=$(dialog_window)

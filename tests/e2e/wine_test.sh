@@ -129,13 +129,21 @@ start_xvfb() {
     exit 1
 }
 
-# openbox manages DISPLAY once it has announced itself on the root window.
+# openbox manages DISPLAY once it has announced itself on the root window and has
+# framed a probe window (wm_ready.sh says why the announcement is not enough).
 start_openbox() {
     openbox --sm-disable >>"$tmp/openbox.log" 2>&1 &
     openbox_pid=$!
-    local i
+    local i ready
     for i in $(seq 100); do
-        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return
+        if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
+            if ready=$(bash "$repo/tests/e2e/wm_ready.sh" 90 2>&1); then
+                echo "   ($ready)"
+                return
+            fi
+            echo "wine test: openbox does not manage windows: $ready (see $tmp/openbox.log)" >&2
+            exit 1
+        fi
         kill -0 "$openbox_pid" 2>/dev/null || break
         sleep 0.1
     done
