@@ -1,6 +1,7 @@
 // The main menu and the help page.
 #include "app/game.h"
 #include "app/graphics.h"
+#include "app/key_sync.h"
 #include "app/quit_request.h"
 #include "app/screen_copy.h"
 #include "app/sound.h"
@@ -55,6 +56,7 @@ void Game::run_menu() {
   bool help_key_latched = false;
   show_next_frame_whole();
   while (!quit && !quit_requested()) {
+    release_keys_let_go();
     if (!key[help_key]) help_key_latched = false;
     if (compose) {
       draw_menu();

@@ -2,6 +2,7 @@
 // the game, spend the powers and end the game. Repeats are counted in logic updates.
 #include "app/focus.h"
 #include "app/game.h"
+#include "app/key_sync.h"
 #include "playfield/board.h"
 #include "playfield/piece.h"
 #include "play/timing.h"
@@ -45,6 +46,7 @@ void rotate_to_fit(Game &game) {
 }  // namespace
 
 void Game::handle_input() {
+  release_keys_let_go();
   if (fall_ticks < fall_delay) {
     sideways(*this, KEY_LEFT, left_repeat, true);
     sideways(*this, KEY_RIGHT, right_repeat, false);

@@ -1,6 +1,7 @@
 // The pause: no logic update and no tick until P is released and pressed again.
 #include "app/focus.h"
 #include "app/game.h"
+#include "app/key_sync.h"
 #include "app/quit_request.h"
 #include "play/timing.h"
 
@@ -14,6 +15,7 @@ void Game::pause_loop() {
 
 bool Game::pause_pass() {
   clear_keybuf();
+  release_keys_let_go();
   // A focus loss during the pause is this pause's: it does not pause the game again.
   take_focus_loss();
   if (system_started) stop_timer();

@@ -2,6 +2,7 @@
 // earns a place, and the game-over screen.
 #include "app/game.h"
 #include "app/graphics.h"
+#include "app/key_sync.h"
 #include "app/key_wait.h"
 #include "app/quit_request.h"
 #include "app/screen_copy.h"
@@ -45,6 +46,7 @@ void Game::enter_name() {
       refresh_screen();
     }
     compose = false;
+    release_keys_let_go();
     if ((key[KEY_END] || key[KEY_ENTER]) && !editor.name.empty()) break;
     wait_for_frame_tick();
   }
@@ -69,6 +71,7 @@ bool Game::show_game_over() {
   draw_game_over();
   while (!quit_requested()) {
     // Another game is run by the caller, so that replays do not nest.
+    release_keys_let_go();
     if (key[KEY_Y]) return true;
     if (key[KEY_N]) return false;
     wait_for_frame_tick();

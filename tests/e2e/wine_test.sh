@@ -2,7 +2,8 @@
 # The Windows build under wine: unpacks tessora-win64.zip and runs tessora.exe in
 # one wine prefix, on three desktops:
 #   1. wine's virtual desktop (no window manager): graphics-mode dialog -> menu
-#      -> a game ended with Esc -> name entry for a qualifying score -> highs.dat
+#      -> a game in which Left, let go while another X window has the keyboard,
+#      does not stay held -> the game ended with Esc -> name entry for a qualifying score -> highs.dat
 #      written -> game-over screen -> N -> menu -> 4, checking the screen at each
 #      step and the exit status at the end;
 #   2. a 1024x768 X screen managed by openbox, as a player's desktop is, then the
@@ -26,8 +27,9 @@
 #
 # Under wine the program's window takes keys only after a click into it, and keys
 # are held about 0.3 s so that a loop polling key[] sees them. xdotool windowfocus
-# is not used: without a window manager it has been seen to hang Allegro's
-# shutdown under wine. In the virtual desktop the dialog is accepted with "Auto
+# is used only in the virtual desktop (to hand the keyboard to an xmessage and
+# back): without a window manager and outside that desktop it has been seen to
+# hang Allegro's shutdown under wine. In the virtual desktop the dialog is accepted with "Auto
 # windowed": there the full-screen DirectDraw driver that "Autodetect" picks
 # loses its keyboard after the switch in one run of two or more, whatever the
 # timing of the clicks; in a window the run is reliable.
@@ -328,6 +330,54 @@ hold_keys() {
 
 game_running() { kill -0 "$game_pid" 2>/dev/null; }
 
+# The share of the well's column $2 (0 to 9) in rows 0 to 11 that a block covers in
+# screenshot $1, in pixels: the empty well is dark (no channel above 120), blocks are
+# bright.
+column_ink() {
+    convert "$1" -crop "20x240+$((win_x + 220 + 20 * $2))+$((win_y + 40))" +repage -depth 8 txt:- |
+        awk -F'[(),]' 'NR > 1 { m = $3; if ($4 > m) m = $4; if ($5 > m) m = $5; if (m > 120) n++ } END { print n + 0 }'
+}
+
+# Holds Left in the game, gives the keyboard to another X window (an xmessage), lets
+# Left go there and comes back to the game with a click, as a player would. Wine's
+# desktop window loses the X focus, but the program inside it is not deactivated, so
+# the library never hears of the release. Then Right is held for a second: it takes
+# the piece from the left wall to the right one, unless Left is still held and pulls
+# it back. Prints the last screenshot's path; returns 1 when Left stayed held, 2 when
+# Left did not reach the wall, 3 when the other window did not show.
+left_let_go_elsewhere() {
+    local desktop_window other file
+    desktop_window=$(xdotool search --name '^(Default - Wine desktop|Wine Desktop)$' | head -1)
+    xmessage -title another-window -geometry 200x40+850+700 "another window" >>"$tmp/wine.log" 2>&1 &
+    other=$!
+    local i id=
+    for i in $(seq 50); do
+        id=$(xdotool search --name "^another-window$" 2>/dev/null | head -1 || true)
+        [ -n "$id" ] && break
+        sleep 0.1
+    done
+    [ -n "$id" ] || { kill "$other"; echo "no xmessage window"; return 3; }
+    click_at 320 470
+    xdotool keydown Left
+    sleep 0.5
+    xdotool windowfocus --sync "$id"
+    sleep 0.2
+    xdotool keyup Left
+    sleep 0.2
+    xdotool windowfocus --sync "$desktop_window"
+    click_at 320 470
+    file=$(shot left-let-go-elsewhere)
+    [ "$(column_ink "$file" 0)" -ge 200 ] || { kill "$other"; echo "$file"; return 2; }
+    xdotool keydown Right
+    sleep 1
+    xdotool keyup Right
+    sleep 0.2
+    kill "$other"
+    file=$(shot right-after-return)
+    echo "$file"
+    [ "$(column_ink "$file" 9)" -ge 200 ] && [ "$(column_ink "$file" 0)" -lt 50 ]
+}
+
 # Waits up to $1 seconds for a window named "tessora" whose client area is
 # $2 x $3 (Allegro first shows its window small and outside the screen, and
 # sizes it when it sets a mode). Sets win_x, win_y to the client area's
@@ -545,7 +595,7 @@ quit_rounds() {
 
 main() {
     local start=$SECONDS file f
-    for f in wine wineserver Xvfb xdotool xwininfo xprop import convert compare unzip x86_64-w64-mingw32-windres openbox cc; do
+    for f in wine wineserver Xvfb xdotool xmessage xwininfo xprop import convert compare unzip x86_64-w64-mingw32-windres openbox cc; do
         need "$f"
     done
     [ -f "$zip" ] || { echo "wine test: $zip not found; run scripts/build-windows first" >&2; exit 1; }
@@ -608,6 +658,15 @@ main() {
     press 1
     file=$(wait_for_screen is_play_screen 15) || fail "1 starts a game (score and power texts shown)"
     pass "1 starts a game: score and power texts where the play screen has them"
+    local left_status=0 t0
+    t0=$(date +%s%N)
+    file=$(left_let_go_elsewhere) || left_status=$?
+    echo "   (Left let go in another window: played in $((($(date +%s%N) - t0) / 1000000)) ms)"
+    [ "$left_status" -ne 3 ] || fail "an xmessage window shows beside wine's desktop"
+    [ "$left_status" -ne 2 ] || fail "Left held in the game takes the piece to the left wall ($file)"
+    [ "$left_status" -eq 0 ] ||
+        fail "Left let go while another X window had the keyboard is not held on return: Right takes the piece to the right wall ($file)"
+    pass "Left let go while another X window had the keyboard is not held on return: Right then takes the piece to the right wall"
     click_at 320 470
     press Escape
 
