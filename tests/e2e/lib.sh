@@ -270,18 +270,30 @@ e2e_require_running() {
   e2e_game_running || e2e_fail "the game has ended unexpectedly ($*), exit status $(cat "$E2E_DIR/game.status"); see $E2E_DIR/game.err"
 }
 
-# Accepts Allegro's graphics-mode dialog with Return and waits for the 640x480 screen.
-e2e_accept_dialog() {
-  local win="" deadline attempt
-  e2e_check "the graphics-mode dialog opens in a 320x200 window titled tessora"
+# Prints the id of the game's visible window titled tessora (the graphics-mode dialog,
+# once it shows), waiting up to 20 s. On a failure the server's window tree is kept in
+# the test's folder, with the windows so named, mapped or not, in the message.
+e2e_dialog_window() {
+  local win="" deadline
   deadline=$(($(e2e_now_ms) + 20000))
   while [[ -z $win ]]; do
     e2e_require_running "waiting for the dialog"
     win=$(xdotool search --onlyvisible --name '^tessora$' 2>/dev/null | head -n 1) || true
     [[ -n $win ]] && break
-    (($(e2e_now_ms) < deadline)) || e2e_fail "no window titled tessora within 20 s"
+    if (($(e2e_now_ms) >= deadline)); then
+      xwininfo -root -tree >"$E2E_DIR/windows.txt" 2>&1 || true
+      e2e_fail "no visible window titled tessora within 20 s (windows so named, mapped or not: $(xdotool search --name '^tessora$' 2>/dev/null | tr '\n' ' '); tree in $E2E_DIR/windows.txt)"
+    fi
     sleep 0.1
   done
+  echo "$win"
+}
+
+# Accepts Allegro's graphics-mode dialog with Return and waits for the 640x480 screen.
+e2e_accept_dialog() {
+  local win attempt
+  e2e_check "the graphics-mode dialog opens in a 320x200 window titled tessora"
+  win=$(e2e_dialog_window)
   local geometry
   geometry=$(xwininfo -id "$win")
   local w h

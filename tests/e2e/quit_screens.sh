@@ -22,13 +22,8 @@ quit_is_fading() { awk -v m="$(e2e_mean "$1")" -v p="$QUIT_PLAY_BRIGHTNESS" 'BEG
 # Accepts the graphics-mode dialog with "Auto windowed", two entries below "Autodetect"
 # in its driver list, and waits for the 640x480 window.
 quit_accept_dialog_windowed() {
-  local win="" deadline
-  deadline=$(($(e2e_now_ms) + 20000))
-  until win=$(xdotool search --onlyvisible --name '^tessora$' 2>/dev/null | head -n 1) && [[ -n $win ]]; do
-    e2e_require_running "waiting for the dialog"
-    (($(e2e_now_ms) < deadline)) || e2e_fail "no window titled tessora within 20 s"
-    sleep 0.1
-  done
+  local win
+  win=$(e2e_dialog_window)
   xdotool windowfocus --sync "$win"
   e2e_wait_until "the dialog drawn" 15 e2e_is_dialog
   e2e_hold Down 60
@@ -56,13 +51,8 @@ quit_dialog_drawn() {
 # the pointer left where it is: the dialog must show itself. The screenshot is of the
 # dialog's own window (xwd -id), not of the screen.
 quit_wait_dialog_unprompted() {
-  local win="" deadline shot i
-  deadline=$(($(e2e_now_ms) + 20000))
-  until win=$(xdotool search --onlyvisible --name '^tessora$' 2>/dev/null | head -n 1) && [[ -n $win ]]; do
-    e2e_require_running "waiting for the dialog"
-    (($(e2e_now_ms) < deadline)) || e2e_fail "no window titled tessora within 20 s"
-    sleep 0.1
-  done
+  local win shot i
+  win=$(e2e_dialog_window)
   for i in $(seq 50); do
     E2E_SHOT_NO=$((E2E_SHOT_NO + 1))
     shot=$(printf '%s/%02d-dialog-window.png' "$E2E_SHOTS" "$E2E_SHOT_NO")

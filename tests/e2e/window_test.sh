@@ -70,30 +70,12 @@ stop_other_window() {
 # The managed window of the game (its WM_NAME "tessora").
 game_wm_window() { xdotool search --name '^tessora$' 2>/dev/null | head -n 1; }
 
-# Waits for the graphics-mode dialog's window and prints it.
-dialog_window() {
-  local win="" deadline
-  deadline=$(($(e2e_now_ms) + 20000))
-  while [[ -z $win ]]; do
-    e2e_require_running "waiting for the dialog"
-    win=$(xdotool search --onlyvisible --name '^tessora$' 2>/dev/null | head -n 1) || true
-    [[ -n $win ]] && break
-    if (($(e2e_now_ms) >= deadline)); then
-      # What the server holds, for the failed run's folder: every window, mapped or not.
-      xwininfo -root -tree >"$E2E_DIR/windows.txt" 2>&1 || true
-      e2e_fail "no visible window titled tessora within 20 s (windows so named, mapped or not: $(xdotool search --name '^tessora$' 2>/dev/null | tr '\n' ' '); tree in $E2E_DIR/windows.txt)"
-    fi
-    sleep 0.1
-  done
-  echo "$win"
-}
-
 # Accepts the dialog's "Auto windowed" (two entries below Autodetect): sets GAME_WM
 # (the managed window) and GAME_VIEW (the 640x480 window the game draws in).
 accept_dialog_windowed() {
   local win attempt
   e2e_check "the graphics-mode dialog: Down, Down, Return picks \"Auto windowed\""
-  win=$(dialog_window)
+  win=$(e2e_dialog_window)
   GAME_WM=$win
   xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus --sync "$win"
   GAME_VIEW=$(xwininfo -children -id "$win" | awk '/^ +0x/ { print $1; exit }')
@@ -395,7 +377,7 @@ e2e_write_highs AA 5000 BB 4000 CC 3000 DD 2000 EE 1000
 # ------------------------------------------------- 1. a bare X server, full screen
 e2e_log "--- a bare X server, Autodetect (full screen)"
 e2e_start_game
-dialog=$(dialog_window)
+dialog=$(e2e_dialog_window)
 window_properties "$dialog" "the graphics-mode dialog"
 e2e_accept_dialog
 GAME_WM=$(game_wm_window)
@@ -438,7 +420,7 @@ ready=$(bash "$(dirname "${BASH_SOURCE[0]}")/wm_ready.sh" 90 2>&1) ||
 e2e_log "openbox runs on $DISPLAY, process $WM_PID; $ready"
 
 e2e_start_game
-dialog=$(dialog_window)
+dialog=$(e2e_dialog_window)
 window_properties "$dialog" "the graphics-mode dialog"
 accept_dialog_windowed
 window_properties "$GAME_WM" "in a window"

@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <unistd.h>
 
 #include "app/game.h"
 #include "app/graphics.h"
@@ -15,6 +18,26 @@
 #include "playfield/board.h"
 #include "playfield/piece.h"
 #include "play/timing.h"
+
+// A folder of the running test's own under the temporary folder, made empty and entered;
+// leave() goes back and removes it. A parameterised test's name holds a "/": the folder is
+// one level, not a folder in another that leave() would leave behind.
+struct TestFolder {
+  std::filesystem::path dir, old_dir;
+  void enter(const std::string &prefix) {
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '-');
+    old_dir = std::filesystem::current_path();
+    dir = std::filesystem::temp_directory_path() / (prefix + std::to_string(::getpid()) + "-" + name);
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    std::filesystem::current_path(dir);
+  }
+  void leave() {
+    std::filesystem::current_path(old_dir);
+    std::filesystem::remove_all(dir);
+  }
+};
 
 class GameFixture : public ::testing::Test {
  protected:

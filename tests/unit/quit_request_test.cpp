@@ -26,15 +26,7 @@ class QuitRequestTest : public GameFixture {
  protected:
   void SetUp() override {
     GameFixture::SetUp();
-    old_dir = fs::current_path();
-    // A parameterised test's name holds a "/": one folder, not a folder in another that
-    // the tear-down would leave behind.
-    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::replace(name.begin(), name.end(), '/', '-');
-    dir = fs::temp_directory_path() / ("tessora-quit-" + std::to_string(::getpid()) + "-" + name);
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    fs::current_path(dir);
+    folder.enter("tessora-quit-");
     // Place 5 holds -20: any score of 0 or more earns a place.
     std::ofstream("highs.dat") << "AMY\n900\nBEN\n700\nCAT\n500\nDAN\n300\nEVA\n-20\n";
     clear_key_queue();
@@ -45,8 +37,7 @@ class QuitRequestTest : public GameFixture {
   void TearDown() override {
     forget_quit_request();
     clear_key_queue();
-    fs::current_path(old_dir);
-    fs::remove_all(dir);
+    folder.leave();
     GameFixture::TearDown();
   }
 
@@ -55,7 +46,7 @@ class QuitRequestTest : public GameFixture {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
 
-  fs::path old_dir, dir;
+  TestFolder folder;
 };
 
 // Runs a screen on another thread; false when it has not returned within 5 s (the

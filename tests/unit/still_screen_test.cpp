@@ -4,7 +4,6 @@
 // end of a fade stays on the screen, untouched, until a key is pressed.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -51,15 +50,7 @@ class StillScreenTest : public GameFixture {
  protected:
   void SetUp() override {
     GameFixture::SetUp();
-    old_dir = fs::current_path();
-    // A parameterised test's name holds a '/': the folder must be one level, so that
-    // TearDown removes all of it.
-    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::replace(name.begin(), name.end(), '/', '-');
-    dir = fs::temp_directory_path() / ("tessora-still-" + std::to_string(::getpid()) + "-" + name);
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    fs::current_path(dir);
+    folder.enter("tessora-still-");
     clear_key_queue();
     std::srand(9);
     saved_timer = timer_driver;
@@ -81,8 +72,7 @@ class StillScreenTest : public GameFixture {
     gfx_driver = nullptr;
     destroy_bitmap(page);
     clear_key_queue();
-    fs::current_path(old_dir);
-    fs::remove_all(dir);
+    folder.leave();
     GameFixture::TearDown();
   }
 
@@ -103,7 +93,7 @@ class StillScreenTest : public GameFixture {
   TIMER_DRIVER *saved_timer = nullptr;
   GFX_DRIVER display{};
   BITMAP *page = nullptr;
-  fs::path old_dir, dir;
+  TestFolder folder;
 };
 
 struct StillScreen {
