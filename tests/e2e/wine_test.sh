@@ -208,13 +208,15 @@ desktop_up() {
 
 # Takes a screenshot of the whole X screen into $tmp/NNN-<name>.png, numbered in
 # the order taken (a file keeps the count: this runs in command substitutions);
-# prints its path.
+# prints its path. The file is always RGB: a screen of black and white only (the
+# dialog without a window manager) would otherwise be saved in grey, which
+# ImageMagick 7 (Debian 13) then reads back as one value a pixel, not three.
 shot() {
     local n file
     n=$(($(cat "$tmp/shot-count" 2>/dev/null || echo 0) + 1))
     echo "$n" >"$tmp/shot-count"
     file=$tmp/$(printf '%03d' "$n")-$1.png
-    import -window root "$file"
+    import -window root "PNG24:$file"
     echo "$file"
 }
 
@@ -431,15 +433,34 @@ dialog_drawn() {
 
 # Waits up to $1 seconds for the dialog to be drawn in its window with no key, no
 # click and no pointer motion from the test (the pointer was put in the screen's
-# corner before the game started); prints the last screenshot's path.
+# corner before the game started); prints the last screenshot's path. The window is
+# looked for again each time, as it may still move once it has its size (this runs
+# in a command substitution: the caller looks for it once more afterwards).
 wait_dialog_unprompted() {
     local deadline=$((SECONDS + $1)) file
     while :; do
+        find_window 5 320 200 || true
         file=$(shot dialog-unprompted)
         dialog_drawn "$file" && { echo "$file"; return 0; }
         game_running && [ $SECONDS -lt $deadline ] || { echo "$file"; return 1; }
         sleep 0.3
     done
+}
+# Where the dialog's window is, for a failure's message: the windows named
+# "tessora" with their places, and the client area that find_window takes.
+window_place() {
+    local tree
+    tree=$(xwininfo -root -tree 2>/dev/null | grep '"tessora"' | sed 's/^ *//' | tr '\n' ';')
+    find_window 1 320 200 && echo "windows: $tree client area taken at $win_x,$win_y" ||
+        echo "windows: ${tree:-none}; none with a 320x200 client area"
+}
+# Prints " (the dialog is still up: Return was not taken)" when the 320x200 window
+# still shows the dialog; for a failure's message.
+dialog_still_up() {
+    local file
+    find_window 1 320 200 && file=$(shot dialog-still-up) && dialog_drawn "$file" &&
+        echo " (the dialog is still up: Return was not taken)"
+    return 0
 }
 # The list's highlight bar (dark) on entry $2.
 dialog_selects() {
@@ -514,7 +535,8 @@ quit_round() {
     game_pid=$!
     find_window 60 320 200 || fail "$desktop_name: the dialog's 320x200 window appears"
     file=$(wait_dialog_unprompted 20) ||
-        fail "$desktop_name: the dialog is drawn with no key, click or pointer motion ($file)"
+        fail "$desktop_name: the dialog is drawn with no key, click or pointer motion ($file; $(window_place))"
+    find_window 5 320 200 || fail "$desktop_name: the dialog's 320x200 window is still there"
     dialogs_drawn=$((dialogs_drawn + 1))
     if [ "$mode" = dialog ]; then
         quit_and_time close
@@ -530,7 +552,7 @@ quit_round() {
             fail "$desktop_name: \"Autodetect\" fills the 640x480 screen"
     else
         find_window 30 640 480 && [ "$(xwininfo -id "$win_id" | sed -n 's/.*Map State: *//p')" = IsViewable ] ||
-            fail "$desktop_name: \"Autodetect\" opens a 640x480 window that shows"
+            fail "$desktop_name: \"Autodetect\" opens a 640x480 window that shows$(dialog_still_up)"
     fi
     file=$(wait_for_screen is_menu 30) || fail "$desktop_name: the menu shows ($file)"
     quit_and_time "$how"
@@ -643,7 +665,8 @@ main() {
     find_window 60 320 200 || fail "the game's window appears under wine with the dialog's 320x200 mode"
     pass "the game's window \"tessora\" shows the dialog's 320x200 mode (window ${frame_w}x${frame_h} at $frame_x,$frame_y)"
     file=$(wait_dialog_unprompted 20) && dialog_selects "$file" 0 ||
-        fail "the graphics-mode dialog is drawn with no key, click or pointer motion, \"Autodetect\" selected ($file)"
+        fail "the graphics-mode dialog is drawn with no key, click or pointer motion, \"Autodetect\" selected ($file; $(window_place))"
+    find_window 5 320 200 || fail "the dialog's 320x200 window is still there"
     pass "the graphics-mode dialog is drawn with no key, click or pointer motion, \"Autodetect\" selected"
     click_at 160 192
     has_icon "$file" || fail "the window's caption shows the program's icon ($icon)"
@@ -719,17 +742,6 @@ main() {
     pass "4 ends the program with exit status 0"
 
     # 2. The same screen managed by openbox, then bare: no virtual desktop.
-    # Under wine 10 (Debian 13) the game's window, grown to 640x480 by Autodetect, does
-    # not show under openbox (seen in two fresh prefixes in a row); until that is
-    # understood, sections 2 and 3 are played with the wine that passes them (8) and
-    # are reported as skipped elsewhere.
-    local wine_major
-    wine_major=$(wine --version 2>/dev/null | sed -n 's/^wine-\([0-9]*\).*/\1/p')
-    if [ "${wine_major:-0}" -ne 8 ]; then
-        echo "skipped: wine_test: the rounds without wine's virtual desktop (openbox, no window manager, full screen) under wine ${wine_major:-?}: its 640x480 game window does not show under openbox"
-        echo "   (wine test took $((SECONDS - start)) s)"
-        finish
-    fi
     timeout 30 wineserver -k || true
     timeout 60 wine reg delete 'HKCU\Software\Wine\Explorer' /v Desktop /f >>"$tmp/wine.log" 2>&1
     echo "== 2. openbox on a 1024x768 screen: $wm_rounds quits by the close button and $wm_rounds by 4"
