@@ -23,7 +23,8 @@
 # The zip defaults to the one scripts/build-windows makes, the icon (to find in
 # the window's caption) to the one its cross build compiled into the program.
 # Exits 0 when every check passed. On failure the screenshots and wine's output
-# are kept in wine-test-failure/ beside the zip.
+# are kept in wine-test-failure/ beside the zip; so is a backtrace of every quit
+# that hung (also when the test passes, see hangs_tolerated).
 #
 # Under wine the program's window takes keys only after a click into it, and keys
 # are held about 0.3 s so that a loop polling key[] sees them. xdotool windowfocus
@@ -60,6 +61,7 @@ readonly bare_rounds=3            # quits of each kind without a window manager
 passed=0
 failed=0
 tmp=
+keep=
 xvfb_pids=()
 openbox_pid=
 game_pid=
@@ -74,9 +76,6 @@ fail() {
 # Prints the totals and exits; a failure keeps what shows it.
 finish() {
     if [ "$failed" -gt 0 ] && [ -n "$tmp" ]; then
-        local keep
-        keep=$(dirname "$zip")/wine-test-failure
-        rm -rf "$keep"
         mkdir -p "$keep"
         [ -n "${DISPLAY:-}" ] && shot at-failure >/dev/null 2>&1
         cp "$tmp"/*.png "$tmp"/wine.log "$keep"/ 2>/dev/null || true
@@ -586,6 +585,7 @@ quit_and_time() {
     if game_running; then
         hangs+=("$how${mode_label:+ $mode_label}")
         shot "hang-$how" >/dev/null
+        backtrace_hang "$desktop_name-${#hangs[@]}-$how${mode_label:+-$mode_label}"
         kill "$game_pid" 2>/dev/null || true
         timeout 30 wineserver -k || true
         wait "$game_pid" 2>/dev/null || true
@@ -595,6 +595,44 @@ quit_and_time() {
         quit_ms+=("$how${mode_label:+-$mode_label} $(((t1 - t0) / 1000000))")
     fi
     game_pid=
+}
+
+# Where each thread of a hung game waits: winedbg's "bt all" (every thread of every
+# process in the prefix) goes to $keep/hang-NAME.bt.txt, and each thread of the game
+# is printed on one line, its innermost frames first: the functions of wine's DLLs by
+# name, the program's own code as offsets into tessora.exe (the zip's program is
+# stripped; an unstripped link of the same build has the same addresses). winedbg
+# gets 60 s: a backtrace must never hang the test.
+backtrace_hang() {
+    local file status=
+    file=$keep/hang-${1//[^A-Za-z0-9-]/-}.bt.txt
+    mkdir -p "$keep"
+    timeout -k 5 60 winedbg --command "bt all" </dev/null >"$file" 2>&1 || status=$?
+    echo "   (the game hung: the backtrace of its threads is in $file${status:+, winedbg status $status})"
+    awk '
+        function flush() { if (line != "") print "     " line; line = "" }
+        /^Backtracing for thread/ {
+            flush()
+            game = $0 ~ /tessora[^\\]*\.exe\)/
+            if (game) { line = "thread " $4 ":"; frames = 0 }
+            next
+        }
+        !game || !/^(=>)? *[0-9]+ 0x[0-9a-f]+ / || frames >= 14 { next }
+        {
+            f = ""
+            if (match($0, / in tessora[^ ]* \(\+0x[0-9a-f]+\)/)) {
+                f = substr($0, RSTART + 4, RLENGTH - 5); sub(/ \(/, "", f)
+            } else if (match($0, /[A-Za-z_][A-Za-z0-9_]*\+0x[0-9a-f]+\(/)) {
+                f = substr($0, RSTART, RLENGTH - 1); sub(/\+0x[0-9a-f]+$/, "", f)
+            } else if (match($0, / in [a-z0-9_]+ \(\+0x[0-9a-f]+\)/)) {
+                f = substr($0, RSTART + 4, RLENGTH - 5); sub(/ \(/, "", f)
+            }
+            if (f != "" && f !~ /^(BaseThreadInitThunk|RtlUserThreadStart|__wine_pop_frame)$/) {
+                line = line (frames ? " < " : " ") f; frames++
+            }
+        }
+        END { flush() }
+    ' "$file" || true
 }
 
 # quit_rounds NAME MODE N: N rounds quit by the close button and N by 4, in turn;
@@ -632,7 +670,8 @@ main() {
     [ -f "$zip" ] || { echo "wine test: $zip not found; run scripts/build-windows first" >&2; exit 1; }
     [ -f "$icon" ] || { echo "wine test: $icon not found; run scripts/build-windows first" >&2; exit 1; }
 
-    rm -rf "$(dirname "$zip")/wine-test-failure"
+    keep=$(dirname "$zip")/wine-test-failure
+    rm -rf "$keep"
     tmp=$(mktemp -d /tmp/tessora-wine.XXXXXX)
     mkdir -p "$tmp/game"
     unzip -q "$zip" -d "$tmp/game"
