@@ -584,8 +584,7 @@ quit_and_time() {
     fi
     if game_running; then
         hangs+=("$how${mode_label:+ $mode_label}")
-        shot "hang-$how" >/dev/null
-        backtrace_hang "$desktop_name-${#hangs[@]}-$how${mode_label:+-$mode_label}"
+        record_hang "$desktop_name-${#hangs[@]}-$how${mode_label:+-$mode_label}" "$mode"
         kill "$game_pid" 2>/dev/null || true
         timeout 30 wineserver -k || true
         wait "$game_pid" 2>/dev/null || true
@@ -597,16 +596,25 @@ quit_and_time() {
     game_pid=
 }
 
-# Where each thread of a hung game waits: winedbg's "bt all" (every thread of every
-# process in the prefix) goes to $keep/hang-NAME.bt.txt, and each thread of the game
-# is printed on one line, its innermost frames first: the functions of wine's DLLs by
-# name, the program's own code as offsets into tessora.exe (the zip's program is
-# stripped; an unstripped link of the same build has the same addresses). winedbg
-# gets 60 s: a backtrace must never hang the test.
-backtrace_hang() {
-    local file status=
-    file=$keep/hang-${1//[^A-Za-z0-9-]/-}.bt.txt
+# record_hang NAME MODE: what a hung game shows and where each of its threads waits,
+# before it is killed. The screenshot goes to $keep: past the dialog, a menu still on
+# the screen means that the game never took the request (a key lost while the window
+# took the focus, say); a game stuck in its exit has taken its window down already.
+# winedbg's "bt all" (every thread of every process in the prefix) goes to
+# $keep/hang-NAME.bt.txt, and each thread of the game is printed on one line, its
+# innermost frames first: the functions of wine's DLLs by name, the program's own code
+# as offsets into tessora.exe (the zip's program is stripped; an unstripped link of the
+# same build has the same addresses). winedbg gets 60 s: a backtrace must never hang
+# the test.
+record_hang() {
+    local name=${1//[^A-Za-z0-9-]/-} file status= screen
+    file=$keep/hang-$name.bt.txt
     mkdir -p "$keep"
+    screen=$(shot "hang-$name")
+    cp "$screen" "$keep/" 2>/dev/null || true
+    if [ "$2" != dialog ] && is_menu "$screen"; then
+        echo "   (the game hung with the menu still on the screen: $(basename "$screen"))"
+    fi
     timeout -k 5 60 winedbg --command "bt all" </dev/null >"$file" 2>&1 || status=$?
     echo "   (the game hung: the backtrace of its threads is in $file${status:+, winedbg status $status})"
     awk '
