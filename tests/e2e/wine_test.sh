@@ -50,10 +50,11 @@ readonly desktop=800x600          # wine's virtual desktop: room for a framed 64
 readonly name_typed=wine64        # the name entered for the high score
 readonly wine_timeout=300         # the whole run of the game
 readonly quit_limit=10            # seconds from a quit request to the end of the program
-# Under openbox a quit still hangs now and then after the fix of the windowed DirectDraw
-# exit (seen: about 1 in 20 quits on a loaded machine, once in the graphics-mode
-# dialog, whose safe GDI driver that fix does not touch). Until that is found, one hang
-# in a series is reported as a known fault, and more than one fails.
+# Two exit deadlocks of the library are mended (the windowed DirectDraw exit, and the GDI
+# driver's exit from the graphics-mode dialog), but once since then a quit by 4 in the
+# menu did not end the game under openbox, on two busy cores; its cause is not known
+# (it may be the 4 never taken). Until it is, one such quit in a series is reported as a
+# known fault, with its screenshot and backtrace, and more than one fails.
 readonly hangs_tolerated=1
 readonly wm_rounds=10             # quits of each kind under openbox
 readonly bare_rounds=3            # quits of each kind without a window manager
