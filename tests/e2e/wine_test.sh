@@ -11,11 +11,10 @@
 #      dialog drawn with no key, click or pointer motion, accepts "Autodetect"
 #      (the screen has no 640x480 mode, so the game takes a window), waits for
 #      the menu and quits by the close button (WM_DELETE_WINDOW, as the window
-#      manager sends it) or by 4, within a time limit and with exit status 0; one
-#      round closes the dialog itself;
-#   3. a 640x480 X screen managed by openbox, where "Autodetect" is full screen
-#      (a 4 that the game did not take there is counted, and the close button
-#      ends that game).
+#      manager sends it) or by 4, within a time limit and with exit status 0 (a 4
+#      that the game did not take, the menu still showing, is counted, and the
+#      close button ends that game); one round closes the dialog itself;
+#   3. a 640x480 X screen managed by openbox, where "Autodetect" is full screen.
 # It prints the quit times of each desktop and the time it took.
 #
 #   tests/e2e/wine_test.sh [tessora-win64.zip [tessora.ico]]
@@ -23,8 +22,8 @@
 # The zip defaults to the one scripts/build-windows makes, the icon (to find in
 # the window's caption) to the one its cross build compiled into the program.
 # Exits 0 when every check passed. On failure the screenshots and wine's output
-# are kept in wine-test-failure/ beside the zip; so is a backtrace of every quit
-# that hung (also when the test passes, see hangs_tolerated).
+# are kept in wine-test-failure/ beside the zip, with the screen and a backtrace of
+# every thread of a quit that hung.
 #
 # Under wine the program's window takes keys only after a click into it, and keys
 # are held about 0.3 s so that a loop polling key[] sees them. xdotool windowfocus
@@ -50,12 +49,6 @@ readonly desktop=800x600          # wine's virtual desktop: room for a framed 64
 readonly name_typed=wine64        # the name entered for the high score
 readonly wine_timeout=300         # the whole run of the game
 readonly quit_limit=10            # seconds from a quit request to the end of the program
-# Two exit deadlocks of the library are mended (the windowed DirectDraw exit, and the GDI
-# driver's exit from the graphics-mode dialog), but once since then a quit by 4 in the
-# menu did not end the game under openbox, on two busy cores; its cause is not known
-# (it may be the 4 never taken). Until it is, one such quit in a series is reported as a
-# known fault, with its screenshot and backtrace, and more than one fails.
-readonly hangs_tolerated=1
 readonly wm_rounds=10             # quits of each kind under openbox
 readonly bare_rounds=3            # quits of each kind without a window manager
 
@@ -571,11 +564,13 @@ quit_and_time() {
     fi
     while game_running && [ $((($(date +%s%N) - t0) / 1000000000)) -lt "$quit_limit" ]; do sleep 0.05; done
     t1=$(date +%s%N)
-    # Full-screen DirectDraw under wine loses the keys now and then (see above): a 4
-    # that left the menu on the screen was not taken, and the close button ends it.
+    # Full-screen DirectDraw under wine loses the keys now and then (see above), and a
+    # window may take the focus after the 4 on a busy machine: a 4 that left the menu on
+    # the screen was not taken (counted and printed), and the close button ends that
+    # game. A game that has taken its window down and still runs hung in its exit.
     local file
-    if game_running && [ "$how" = 4 ] && [ "$mode" = full ] && file=$(shot lost-4) && is_menu "$file"; then
-        echo "   ($desktop_name: 4 was not taken in full screen, the menu still shows; closing)"
+    if game_running && [ "$how" = 4 ] && file=$(shot lost-4) && is_menu "$file"; then
+        echo "   ($desktop_name: 4 was not taken, the menu still shows; closing)"
         keys_lost=$((keys_lost + 1))
         how=close
         t0=$(date +%s%N)
@@ -663,12 +658,9 @@ quit_rounds() {
     four_ms=$(printf '%s\n' "${quit_ms[@]}" | awk '$1 == "4" { printf "%s ", $2 }')
     echo "   ($desktop_name: quit times in ms, close button in the dialog: ${dialog_ms:-none}; in the menu: ${close_ms:-none}; 4: ${four_ms:-none}; 4 not taken: $keys_lost)"
     local rounds=$((2 * n + 1))
-    [ ${#hangs[@]} -le "$hangs_tolerated" ] ||
-        fail "$desktop_name: every quit ends the program within $quit_limit s (hung: ${hangs[*]})"
-    if [ ${#hangs[@]} -gt 0 ]; then
-        echo "   KNOWN FAULT: $desktop_name: ${#hangs[@]} of $rounds quits hung and the game was killed (${hangs[*]}); see hangs_tolerated"
-    fi
-    pass "$desktop_name: the close button in the dialog, and $n quits by the close button and $n by 4 in the menu, each ended the program within $quit_limit s with exit status 0 (hung and killed: ${#hangs[@]})"
+    [ ${#hangs[@]} -eq 0 ] ||
+        fail "$desktop_name: every quit ends the program within $quit_limit s (${#hangs[@]} of $rounds hung and were killed: ${hangs[*]})"
+    pass "$desktop_name: the close button in the dialog, and $n quits by the close button and $n by 4 in the menu, each ended the program within $quit_limit s with exit status 0"
 }
 
 main() {
