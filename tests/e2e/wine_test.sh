@@ -130,12 +130,15 @@ start_xvfb() {
 }
 
 # openbox manages DISPLAY once it has announced itself on the root window and has
-# framed a probe window (wm_ready.sh says why the announcement is not enough).
+# framed a probe window (wm_ready.sh says why the announcement is not enough). On two
+# busy cores it once did not start within the 10 s it then had (whether it ended or
+# was slow went unrecorded): it gets 60 s, and a failure says which and shows its log,
+# which goes with the temporary folder.
 start_openbox() {
     openbox --sm-disable >>"$tmp/openbox.log" 2>&1 &
     openbox_pid=$!
     local i ready
-    for i in $(seq 100); do
+    for i in $(seq 600); do
         if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
             if ready=$(bash "$repo/tests/e2e/wm_ready.sh" 90 2>&1); then
                 echo "   ($ready)"
@@ -147,7 +150,10 @@ start_openbox() {
         kill -0 "$openbox_pid" 2>/dev/null || break
         sleep 0.1
     done
-    echo "wine test: openbox did not start (see $tmp/openbox.log)" >&2
+    local how="not announced within 60 s"
+    kill -0 "$openbox_pid" 2>/dev/null || how="ended"
+    echo "wine test: openbox did not start ($how); its log:" >&2
+    tail -n 20 "$tmp/openbox.log" >&2 || true
     exit 1
 }
 
