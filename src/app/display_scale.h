@@ -3,16 +3,10 @@
 // pixels stay sharp and the picture keeps its 4:3 shape.
 #pragma once
 
+#include "platform/desktop.h"
+
 constexpr int picture_width = 640;
 constexpr int picture_height = 480;
-
-// A rectangle of the desktop or of the screen, in pixels.
-struct Area {
-  int x = 0;
-  int y = 0;
-  int w = 0;
-  int h = 0;
-};
 
 // Full screen: the largest factor at which the picture fits the output, at least 1.
 int full_screen_scale(int output_w, int output_h);

@@ -3,8 +3,11 @@
 #include <string>
 
 #include "app/datafile_check.h"
+#include "app/display_scale.h"
 #include "app/quit_request.h"
 #include "app/resources.h"
+#include "app/screen_copy.h"
+#include "platform/desktop.h"
 
 BITMAP *back_buffer = nullptr;
 BITMAP *preview_bitmap = nullptr;
@@ -81,8 +84,54 @@ bool full_screen_has_game_mode() {
 }
 #endif
 
+#ifdef ALLEGRO_WITH_XWINDOWS
+// The choices of the dialog that mean full screen. The library's own X11 full screen
+// switches the monitor's mode and grabs keyboard and pointer from an override-redirect
+// window: under a Wayland compositor (Xwayland) no key reaches it and the picture is
+// stretched, and on plain X it takes Alt+Tab away. The game's full screen is instead
+// a managed window of the output's size in the window manager's full-screen state, the
+// picture enlarged in it by a whole factor and centred on black.
+bool means_full_screen(int card) {
+  return card == GFX_AUTODETECT || card == GFX_AUTODETECT_FULLSCREEN || card == GFX_XWINDOWS_FULLSCREEN;
+}
+
+bool means_window(int card) { return card == GFX_AUTODETECT_WINDOWED || card == GFX_XWINDOWS; }
+
+int set_full_screen() {
+  const Area output = desktop_output();
+  if (output.w < picture_width || output.h < picture_height) return set_gfx_mode(GFX_XWINDOWS, 640, 480, 0, 0);
+  // Out of the dialog's mode first: the window is withdrawn, and its state and place are
+  // set before the library maps it again.
+  set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
+  move_game_window(output.x, output.y);
+  ask_full_screen_before_map();
+  if (set_gfx_mode(GFX_XWINDOWS, output.w, output.h, 0, 0) != 0) return -1;
+  ask_full_screen();
+  const int scale = full_screen_scale(output.w, output.h);
+  const Area picture = picture_on_screen(scale, output.w, output.h);
+  set_screen_layout(ScreenLayout{scale, picture.x, picture.y});
+  return 0;
+}
+
+int set_window(int card) {
+  const Area work = desktop_work_area();
+  const int scale = window_scale(work.w, work.h);
+  const Area placed = centred_in(work, picture_width * scale, picture_height * scale);
+  set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
+  if (work.w > 0) move_game_window(placed.x, placed.y);
+  if (set_gfx_mode(card, placed.w, placed.h, 0, 0) != 0) return -1;
+  set_screen_layout(ScreenLayout{scale, 0, 0});
+  return 0;
+}
+#endif
+
 // The 640x480 mode on the driver chosen in the dialog.
 int set_game_mode(int card) {
+  set_screen_layout(ScreenLayout{});
+#ifdef ALLEGRO_WITH_XWINDOWS
+  if (means_full_screen(card)) return set_full_screen();
+  if (means_window(card)) return set_window(card);
+#endif
 #ifdef ALLEGRO_WINDOWS
   // "Autodetect" tries the full-screen drivers first and then a window, but a failed
   // full-screen attempt need not leave the window usable: under a window manager, wine
@@ -116,6 +165,10 @@ int load_graphics() {
   if (!problem.empty()) return fail(datafile_message, problem);
   text_color = makecol(12, 31, 117);
 
-  clear_to_color(screen, makecol(128, 128, 128));
+  // Grey where the picture stands, black around it.
+  const ScreenLayout layout = screen_layout();
+  clear_to_color(screen, layout.scale == 1 && layout.x == 0 && layout.y == 0 ? makecol(128, 128, 128) : 0);
+  rectfill(screen, layout.x, layout.y, layout.x + picture_width * layout.scale - 1,
+           layout.y + picture_height * layout.scale - 1, makecol(128, 128, 128));
   return 0;
 }

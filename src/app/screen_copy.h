@@ -42,3 +42,19 @@ void show_next_frame_whole();
 void display_switched_in();
 // Frees the copy of the last frame (at shutdown).
 void release_screen_copy();
+
+// Where the 640x480 picture stands on the screen, and the whole-number factor it is
+// shown at: 1 at 0, 0 on a 640x480 screen; a larger screen (full screen, or a window on
+// a HiDPI desktop) shows it enlarged and centred.
+struct ScreenLayout {
+  int scale = 1;
+  int x = 0;
+  int y = 0;
+};
+// Set once the graphics mode is set; the next frame goes to the screen whole.
+void set_screen_layout(const ScreenLayout &layout);
+ScreenLayout screen_layout();
+// A 640x480 picture to its place on the screen, and back: what draws on the screen
+// itself (the fade) goes through these.
+void put_picture(BITMAP *picture);
+void take_picture(BITMAP *picture);

@@ -1,6 +1,7 @@
 #include "scores/fade.h"
 
 #include "app/allegro_includes.h"
+#include "app/graphics.h"
 #include "app/quit_request.h"
 #include "app/screen_copy.h"
 #include "app/x11_sync.h"
@@ -13,14 +14,17 @@ std::vector<int> fade_alphas(int speed) {
 }
 
 void tessora::fade_out(int speed) {
-  BITMAP *copy = create_bitmap(SCREEN_W, SCREEN_H);
+  // The picture as the screen shows it, whatever its factor there.
+  const int w = back_buffer ? back_buffer->w : SCREEN_W;
+  const int h = back_buffer ? back_buffer->h : SCREEN_H;
+  BITMAP *copy = create_bitmap(w, h);
   if (!copy) return;
-  BITMAP *work = create_bitmap(SCREEN_W, SCREEN_H);
+  BITMAP *work = create_bitmap(w, h);
   if (!work) {
     destroy_bitmap(copy);
     return;
   }
-  blit(screen, copy, 0, 0, 0, 0, SCREEN_W, SCREEN_H);
+  take_picture(copy);
   for (int a : fade_alphas(speed)) {
     if (quit_requested()) break;
     clear_bitmap(work);
@@ -28,7 +32,7 @@ void tessora::fade_out(int speed) {
     draw_trans_sprite(work, copy, 0, 0);
     // Without a display (a test drawing into memory) there is no retrace to wait for.
     if (gfx_driver) vsync();
-    blit(work, screen, 0, 0, 0, 0, SCREEN_W, SCREEN_H);
+    put_picture(work);
     flush_screen_copy();
   }
   destroy_bitmap(work);

@@ -1,0 +1,145 @@
+// The desktop's areas and the window manager's full-screen state, through the library's
+// display connection and its managed window (_xwin.wm_window), under its display lock.
+#include "platform/desktop.h"
+
+#include <allegro.h>
+
+#ifdef ALLEGRO_WITH_XWINDOWS
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/Xrandr.h>
+#include <xalleg.h>
+
+namespace {
+
+// The 32-bit CARDINAL property of the root window, or empty. Format 32 data are arrays
+// of long in Xlib, whatever the size of a long.
+bool read_cardinals(Display *display, const char *name, unsigned long *out, unsigned long count,
+                    unsigned long first = 0) {
+  Atom type = None;
+  int format = 0;
+  unsigned long items = 0, after = 0;
+  unsigned char *data = nullptr;
+  const Atom atom = XInternAtom(display, name, True);
+  if (atom == None) return false;
+  if (XGetWindowProperty(display, DefaultRootWindow(display), atom, static_cast<long>(first),
+                         static_cast<long>(count), False, XA_CARDINAL, &type, &format, &items, &after,
+                         &data) != Success) {
+    return false;
+  }
+  const bool ok = data && type == XA_CARDINAL && format == 32 && items == count;
+  if (ok) {
+    const long *values = reinterpret_cast<const long *>(data);
+    for (unsigned long i = 0; i < count; ++i) out[i] = static_cast<unsigned long>(values[i]);
+  }
+  if (data) XFree(data);
+  return ok;
+}
+
+Area whole_screen(Display *display) {
+  Area area;
+  area.w = DisplayWidth(display, DefaultScreen(display));
+  area.h = DisplayHeight(display, DefaultScreen(display));
+  return area;
+}
+
+// The _NET_WM_STATE client message of the window manager specification: 1 adds.
+void send_state(Display *display, Window window, Atom state) {
+  XEvent event = {};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display, "_NET_WM_STATE", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = 1;
+  event.xclient.data.l[1] = static_cast<long>(state);
+  event.xclient.data.l[2] = 0;
+  event.xclient.data.l[3] = 1;  // a normal application
+  XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
+             &event);
+}
+
+}  // namespace
+
+Area desktop_work_area() {
+  Area area;
+  if (!_xwin.display) return area;
+  XLOCK();
+  Display *display = _xwin.display;
+  area = whole_screen(display);
+  unsigned long desktop = 0;
+  if (!read_cardinals(display, "_NET_CURRENT_DESKTOP", &desktop, 1)) desktop = 0;
+  unsigned long box[4] = {};
+  if (read_cardinals(display, "_NET_WORKAREA", box, 4, 4 * desktop) && box[2] > 0 && box[3] > 0) {
+    area.x = static_cast<int>(box[0]);
+    area.y = static_cast<int>(box[1]);
+    area.w = static_cast<int>(box[2]);
+    area.h = static_cast<int>(box[3]);
+  }
+  XUNLOCK();
+  return area;
+}
+
+Area desktop_output() {
+  Area area;
+  if (!_xwin.display) return area;
+  XLOCK();
+  Display *display = _xwin.display;
+  area = whole_screen(display);
+  int event_base = 0, error_base = 0, major = 0, minor = 0;
+  if (XRRQueryExtension(display, &event_base, &error_base) && XRRQueryVersion(display, &major, &minor) &&
+      (major > 1 || (major == 1 && minor >= 5))) {
+    int count = 0;
+    XRRMonitorInfo *monitors = XRRGetMonitors(display, DefaultRootWindow(display), True, &count);
+    if (monitors && count > 0) {
+      int chosen = 0;
+      for (int i = 0; i < count; ++i) {
+        if (monitors[i].primary) chosen = i;
+      }
+      area.x = monitors[chosen].x;
+      area.y = monitors[chosen].y;
+      area.w = monitors[chosen].width;
+      area.h = monitors[chosen].height;
+    }
+    if (monitors) XRRFreeMonitors(monitors);
+  }
+  XUNLOCK();
+  return area;
+}
+
+void ask_full_screen_before_map() {
+  if (!_xwin.display || _xwin.wm_window == None) return;
+  XLOCK();
+  Display *display = _xwin.display;
+  Atom full_screen = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False);
+  XChangeProperty(display, _xwin.wm_window, XInternAtom(display, "_NET_WM_STATE", False), XA_ATOM, 32,
+                  PropModeReplace, reinterpret_cast<unsigned char *>(&full_screen), 1);
+  XFlush(display);
+  XUNLOCK();
+}
+
+void ask_full_screen() {
+  if (!_xwin.display || _xwin.wm_window == None) return;
+  XLOCK();
+  Display *display = _xwin.display;
+  send_state(display, _xwin.wm_window, XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False));
+  XFlush(display);
+  XUNLOCK();
+}
+
+void move_game_window(int x, int y) {
+  if (!_xwin.display || _xwin.wm_window == None) return;
+  XLOCK();
+  XMoveWindow(_xwin.display, _xwin.wm_window, x, y);
+  XFlush(_xwin.display);
+  XUNLOCK();
+}
+
+#else
+
+Area desktop_work_area() { return Area(); }
+Area desktop_output() { return Area(); }
+void ask_full_screen_before_map() {}
+void ask_full_screen() {}
+void move_game_window(int, int) {}
+
+#endif
