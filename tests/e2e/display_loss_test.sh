@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Losing the X display (the X server killed with SIGKILL, as when a session ends or
-# Xwayland dies) ends the game within 1 s on every screen: the graphics-mode dialog, the
+# Losing the X display (the X server killed with SIGKILL, as when Xwayland dies, or
+# ended with SIGTERM, as when a session ends) ends the game within 1 s on every screen: the graphics-mode dialog, the
 # menu, the high scores, a game, the name entry and the game-over screen, in full screen
 # and in a window, bare and under openbox. It ends with exit status 0, with no core dump
 # and without hanging, and highs.dat is byte for byte what it was: the one the test wrote,
@@ -18,7 +18,7 @@ e2e_init "$@"
 # A crash leaves its core in the working folder, where the check below looks.
 ulimit -c unlimited 2>/dev/null || ulimit -c "$(ulimit -H -c)" 2>/dev/null || true
 
-readonly LOSS_LIMIT_MS=1000   # from the server's death to the end of the game
+readonly LOSS_LIMIT_MS=1000   # from the signal to the X server to the end of the game
 readonly LOSS_HANG_S=5        # a game still running this long after it is taken as hung
 LOSS_WM_PID=""
 LOSS_TIMES=()
@@ -104,19 +104,21 @@ loss_reach_screen() {
   fi
 }
 
-# loss_case SCREEN [windowed] [openbox]: one loss of the display; records its time or
-# its failure.
+# loss_case SCREEN [windowed] [openbox] [term]: one loss of the display (the server
+# killed with SIGKILL, or with term told to end with SIGTERM); records its time or its
+# failure.
 loss_case() {
-  local screen=$1 mode="" wm="" word
+  local screen=$1 mode="" wm="" signal=KILL word
   for word in "${@:2}"; do
     case $word in
       windowed) mode=windowed ;;
       openbox) wm=openbox ;;
+      term) signal=TERM ;;
       *) e2e_fail "unknown case word '$word'" ;;
     esac
   done
-  local name="$screen${mode:+ $mode}${wm:+ $wm}"
-  e2e_check "the X server dies on the $name screen: the game ends within $LOSS_LIMIT_MS ms, status 0"
+  local name="$screen${mode:+ $mode}${wm:+ $wm} (server $signal)"
+  e2e_check "the X server ends on the $name screen: the game ends within $LOSS_LIMIT_MS ms, status 0"
   loss_start_display "$wm"
   loss_reach_screen "$screen" "$mode" "$wm"
   local highs_before
@@ -125,7 +127,7 @@ loss_case() {
 
   local killed_us ended_us ended=1
   {
-    kill -KILL "$E2E_XVFB_PID"
+    kill -s "$signal" "$E2E_XVFB_PID"
     killed_us=$(loss_now_us)
     # Reads nothing: returns at the end of the file, when the game and its shell have ended.
     read -r -t "$LOSS_HANG_S" -u "$LOSS_WATCH_R" _ || (($? <= 128)) || ended=0
@@ -142,7 +144,7 @@ loss_case() {
 
   local ms=$(((ended_us - killed_us) / 1000)) status problem=""
   if ((!ended)); then
-    problem="still running ${LOSS_HANG_S} s after the server died: hung"
+    problem="still running ${LOSS_HANG_S} s after the signal to the server: hung"
     kill -KILL "$E2E_GAME_PID" 2>/dev/null || true
     local i
     for i in $(seq 100); do e2e_game_running || break; sleep 0.05; done
@@ -175,7 +177,7 @@ loss_case() {
     cp "$E2E_DIR/game.err" "$E2E_DIR/game-${#LOSS_FAILED[@]}.err" 2>/dev/null || true
   else
     LOSS_TIMES+=("$ms")
-    e2e_ok "$name: ended $ms ms after the server's death, status 0, no core, highs.dat as it was"
+    e2e_ok "$name: ended $ms ms after the signal to the server, status 0, no core, highs.dat as it was"
   fi
 }
 
@@ -190,8 +192,10 @@ loss_case game windowed
 loss_case dialog openbox
 loss_case dialog openbox
 loss_case menu openbox
+loss_case dialog term
+loss_case game term
 
-e2e_log "figures: from the X server's death to the game's end, ms: ${LOSS_TIMES[*]:-none}"
+e2e_log "figures: from the signal to the X server to the game's end, ms: ${LOSS_TIMES[*]:-none}"
 if ((${#LOSS_FAILED[@]})); then
   printf '[%s] %d of %d cases failed:\n' "$E2E_NAME" "${#LOSS_FAILED[@]}" $((${#LOSS_FAILED[@]} + ${#LOSS_TIMES[@]})) >&2
   printf '  %s\n' "${LOSS_FAILED[@]}" >&2
