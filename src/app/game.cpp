@@ -14,6 +14,7 @@
 #include "app/resources.h"
 #include "app/screen_copy.h"
 #include "app/x11_window.h"
+#include "platform/display_loss.h"
 #include "playfield/board.h"
 #include "playfield/piece.h"
 #include "play/timing.h"
@@ -49,6 +50,9 @@ void Game::init() {
                     allegro_error[0] ? allegro_error : "No display could be opened.");
     return;
   }
+  // As soon as the display is open: losing it ends the program at once (Xlib's own
+  // handler would run the atexit handlers on the thread that noticed).
+  install_display_loss_exit();
   install_keyboard();
   make_key_repeat_detectable();
   install_mouse();

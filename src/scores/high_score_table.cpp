@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/graphics.h"
+#include "platform/display_loss.h"
 
 namespace {
 
@@ -192,6 +193,8 @@ void HighScoreTable::store_at(int place, int score, const std::string &name) {
     lines.push_back(names[i]);
     lines.push_back(scores[i]);
   }
+  // A display lost meanwhile ends the program only once the file is written.
+  const DisplayLossHold hold;
   if (replace_file_lines(file_name, lines, *file_ops)) file_state = FileState::read;
 }
 
