@@ -145,6 +145,29 @@ void BM_draw_name_entry(benchmark::State &state) {
 }
 BENCHMARK(BM_draw_name_entry);
 
+// The copy of one whole frame to a screen that shows it enlarged by a whole factor
+// (full screen, or a window on a HiDPI desktop): at 1 the plain blit. The screen is a
+// memory bitmap of the enlarged size, so this is the game's own share of a copy; in a
+// real window the library then converts the same pixels to the X server's depth.
+void BM_scaled_copy(benchmark::State &state) {
+  setup();
+  const int k = static_cast<int>(state.range(0));
+  BITMAP *saved = screen;
+  BITMAP *large = create_bitmap(640 * k, 480 * k);
+  screen = large;
+  set_screen_layout(ScreenLayout{k, 0, 0});
+  for (auto _ : state) {
+    show_next_frame_whole();
+    show_back_buffer();
+    benchmark::ClobberMemory();
+  }
+  release_screen_copy();
+  set_screen_layout(ScreenLayout{});
+  screen = saved;
+  destroy_bitmap(large);
+}
+BENCHMARK(BM_scaled_copy)->ArgName("factor")->Arg(1)->Arg(2)->Arg(3)->Arg(4);
+
 void BM_draw_game_over(benchmark::State &state) {
   for (auto _ : state) setup().game->draw_game_over();
 }

@@ -46,7 +46,12 @@ void put_rows(BITMAP *picture, int first, int last) {
     enlarged = create_bitmap_ex(bitmap_color_depth(picture), picture->w * k, picture->h * k);
     if (!enlarged) return;
   }
-  stretch_blit(picture, enlarged, 0, first, picture->w, rows, 0, first * k, picture->w * k, rows * k);
+  // Each row is widened once and its copies below it are plain row blits, which cost
+  // a fraction of widening the same row k times over.
+  for (int y = first; y <= last; ++y) {
+    stretch_blit(picture, enlarged, 0, y, picture->w, 1, 0, y * k, picture->w * k, 1);
+    for (int copy = 1; copy < k; ++copy) blit(enlarged, enlarged, 0, y * k, 0, y * k + copy, picture->w * k, 1);
+  }
   blit(enlarged, screen, 0, first * k, layout.x, layout.y + first * k, picture->w * k, rows * k);
 }
 

@@ -1,7 +1,9 @@
 #include "scores/fade.h"
 
+#include <algorithm>
+
 #include "app/allegro_includes.h"
-#include "app/graphics.h"
+#include "app/display_scale.h"
 #include "app/quit_request.h"
 #include "app/screen_copy.h"
 #include "app/x11_sync.h"
@@ -14,9 +16,10 @@ std::vector<int> fade_alphas(int speed) {
 }
 
 void tessora::fade_out(int speed) {
-  // The picture as the screen shows it, whatever its factor there.
-  const int w = back_buffer ? back_buffer->w : SCREEN_W;
-  const int h = back_buffer ? back_buffer->h : SCREEN_H;
+  // The 640x480 picture as the screen shows it, whatever its factor there (a screen of
+  // no size, the library started without a display, has nothing to fade).
+  const int w = std::min(SCREEN_W, picture_width);
+  const int h = std::min(SCREEN_H, picture_height);
   BITMAP *copy = create_bitmap(w, h);
   if (!copy) return;
   BITMAP *work = create_bitmap(w, h);

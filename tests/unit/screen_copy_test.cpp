@@ -140,4 +140,106 @@ TEST_F(ScreenCopyTest, AFrameOfAnotherSizeIsComparedWithNothingOld) {
   EXPECT_EQ(getpixel(screen, 400, 300), marker) << "only the frame's own area is copied";
 }
 
+// A screen larger than the picture shows it enlarged by a whole factor and centred:
+// every pixel a square of factor by factor, the border left as it was; a changed frame
+// re-copies only its changed rows, and the fade reads back the picture it shows.
+struct LayoutCase {
+  const char *what;
+  int scale, x, y, screen_w, screen_h;
+};
+
+void PrintTo(const LayoutCase &c, std::ostream *os) { *os << c.what; }
+
+const LayoutCase layout_cases[] = {
+    {"1x at an offset (a 1024x768 full screen)", 1, 192, 144, 1024, 768},
+    {"2x in a window", 2, 0, 0, 1280, 960},
+    {"2x centred (1920x1080 full screen)", 2, 320, 60, 1920, 1080},
+    {"3x in a window", 3, 0, 0, 1920, 1440},
+};
+
+class ScaledCopyTest : public testing::TestWithParam<LayoutCase> {
+ protected:
+  void SetUp() override {
+    const LayoutCase &c = GetParam();
+    saved_screen = screen;
+    saved_back_buffer = back_buffer;
+    screen = create_bitmap(c.screen_w, c.screen_h);
+    back_buffer = create_bitmap(640, 480);
+    border = makecol(0, 0, 0);
+    clear_to_color(screen, border);
+    // A picture in which no two neighbouring pixels are alike.
+    for (int y = 0; y < 480; ++y) {
+      for (int x = 0; x < 640; ++x) putpixel(back_buffer, x, y, makecol((x * 7) & 255, (y * 5) & 255, (x + y) & 255));
+    }
+    release_screen_copy();
+    set_screen_layout(ScreenLayout{c.scale, c.x, c.y});
+  }
+  void TearDown() override {
+    set_screen_layout(ScreenLayout{});
+    release_screen_copy();
+    destroy_bitmap(screen);
+    destroy_bitmap(back_buffer);
+    screen = saved_screen;
+    back_buffer = saved_back_buffer;
+  }
+
+  // The first pixel of the screen that does not show what it should, or an empty text.
+  std::string first_wrong_pixel() {
+    const LayoutCase &c = GetParam();
+    for (int y = 0; y < c.screen_h; ++y) {
+      for (int x = 0; x < c.screen_w; ++x) {
+        const int px = (x - c.x) / c.scale, py = (y - c.y) / c.scale;
+        const bool inside = x >= c.x && y >= c.y && px < 640 && py < 480;
+        const int want = inside ? getpixel(back_buffer, px, py) : border;
+        if (getpixel(screen, x, y) != want) {
+          return "at " + std::to_string(x) + "," + std::to_string(y) + (inside ? " (picture)" : " (border)");
+        }
+      }
+    }
+    return std::string();
+  }
+
+  BITMAP *saved_screen = nullptr;
+  BITMAP *saved_back_buffer = nullptr;
+  int border = 0;
+};
+
+TEST_P(ScaledCopyTest, ShowsEveryPixelAsASquareCentredOnTheBorder) {
+  show_back_buffer(1000);
+  EXPECT_EQ(first_wrong_pixel(), "") << GetParam().what;
+}
+
+TEST_P(ScaledCopyTest, AChangedFrameReachesTheScreenWholeThoughOnlyItsRowsAreCopied) {
+  show_back_buffer(1000);
+  // Rows that did not change are not copied again: a mark on the screen there stays.
+  const LayoutCase &c = GetParam();
+  const int mark = makecol(1, 2, 3);
+  putpixel(screen, c.x, c.y, mark);
+  rectfill(back_buffer, 100, 200, 130, 203, makecol(255, 255, 0));
+  putpixel(back_buffer, 639, 479, makecol(0, 255, 255));
+  show_back_buffer(1016);
+  EXPECT_EQ(getpixel(screen, c.x, c.y), mark) << "the unchanged top row was copied again";
+  putpixel(screen, c.x, c.y, getpixel(back_buffer, 0, 0));
+  EXPECT_EQ(first_wrong_pixel(), "") << GetParam().what;
+}
+
+TEST_P(ScaledCopyTest, ThePictureReadBackIsTheOneShown) {
+  show_back_buffer(1000);
+  BITMAP *read = create_bitmap(640, 480);
+  clear_to_color(read, makecol(9, 9, 9));
+  take_picture(read);
+  int wrong = 0;
+  for (int y = 0; y < 480; ++y) {
+    for (int x = 0; x < 640; ++x) wrong += getpixel(read, x, y) != getpixel(back_buffer, x, y);
+  }
+  EXPECT_EQ(wrong, 0) << GetParam().what;
+  // And put back, it stands where the frame stood.
+  clear_to_color(screen, border);
+  put_picture(read);
+  EXPECT_EQ(first_wrong_pixel(), "") << GetParam().what;
+  destroy_bitmap(read);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, ScaledCopyTest, testing::ValuesIn(layout_cases));
+
 }  // namespace
