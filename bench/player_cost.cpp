@@ -111,13 +111,26 @@ int measure_cpu(Display *display, double seconds, int game_pid, int server_pid) 
   return 0;
 }
 
-// The well, where a sideways move shows: x 220 to 419, y 40 to 439.
+// The well, where a sideways move shows: x 220 to 419, y 40 to 439 of the picture, which
+// a screen of TESSORA_BENCH_SCALE times 640x480 shows enlarged from its top-left corner.
 struct Well {
-  static constexpr int x = 220, y = 40, w = 200, h = 400;
+  int x = 220, y = 40, w = 200, h = 400;
 };
 
+Well well_on_screen() {
+  const char *scale_text = std::getenv("TESSORA_BENCH_SCALE");
+  const int k = scale_text ? std::max(1, std::atoi(scale_text)) : 1;
+  Well well;
+  well.x *= k;
+  well.y *= k;
+  well.w *= k;
+  well.h *= k;
+  return well;
+}
+
 std::vector<char> grab(Display *display) {
-  XImage *image = XGetImage(display, DefaultRootWindow(display), Well::x, Well::y, Well::w, Well::h, AllPlanes, ZPixmap);
+  static const Well well = well_on_screen();
+  XImage *image = XGetImage(display, DefaultRootWindow(display), well.x, well.y, well.w, well.h, AllPlanes, ZPixmap);
   if (!image) return {};
   std::vector<char> pixels(image->data, image->data + static_cast<size_t>(image->bytes_per_line) * image->height);
   XDestroyImage(image);

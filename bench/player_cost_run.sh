@@ -11,10 +11,24 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=../tests/e2e/lib.sh
 source "$here/../tests/e2e/lib.sh"
 E2E_NAME=player_cost
+# TESSORA_BENCH_SCALE=k: a screen of k times 640x480, which the game's full screen fills
+# with its picture enlarged k times.
+scale=${TESSORA_BENCH_SCALE:-1}
+if ((scale > 1)); then
+  export E2E_SCREEN="$((640 * scale))x$((480 * scale))" E2E_PICTURE="$((640 * scale))x$((480 * scale))+0+0"
+fi
 e2e_init "$game" "$dat" >/dev/null
 {
   e2e_start_game
-  e2e_accept_dialog
+  if ((scale > 1)); then
+    # The dialog is drawn larger on a large screen: wait for its window, then Return.
+    win=$(e2e_dialog_window)
+    xdotool windowfocus --sync "$win"
+    until xwd -id "$win" -silent | convert xwd:- -format '%[fx:mean>0.5]' info: | grep -q 1; do sleep 0.1; done
+    e2e_hold Return 60
+  else
+    e2e_accept_dialog
+  fi
   e2e_wait_until "the main menu" 10 e2e_is_menu
 } >/dev/null
 sleep 1

@@ -136,7 +136,7 @@ e2e_cleanup() {
 # refuses the clients that connect in the meantime ("Can't open display").
 e2e_start_xvfb() {
   local i n=""
-  Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp -noreset 3>"$E2E_DIR/xvfb.display" >"$E2E_DIR/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${E2E_SCREEN:-640x480}x24" -nolisten tcp -noreset 3>"$E2E_DIR/xvfb.display" >"$E2E_DIR/xvfb.log" 2>&1 &
   E2E_XVFB_PID=$!
   for i in $(seq 600); do
     kill -0 "$E2E_XVFB_PID" 2>/dev/null || break
@@ -371,7 +371,16 @@ e2e_shot() {
   e2e_grab "$E2E_LAST_SHOT"
 }
 
-e2e_grab() { xwd -root -silent | convert xwd:- -depth 8 "png24:$1"; }
+# With E2E_PICTURE set (WIDTHxHEIGHT+X+Y: where the game shows its 640x480 picture
+# enlarged on a larger screen) the screenshot is that part, brought back to 640x480 by
+# taking one pixel of each square, so that every check reads it as at 1x.
+e2e_grab() {
+  if [[ -n ${E2E_PICTURE:-} ]]; then
+    xwd -root -silent | convert xwd:- -crop "$E2E_PICTURE" +repage -sample 640x480\! -depth 8 "png24:$1"
+  else
+    xwd -root -silent | convert xwd:- -depth 8 "png24:$1"
+  fi
+}
 
 # e2e_wait_until WHAT SECONDS PREDICATE ARGS...: takes screenshots until PREDICATE
 # SHOT ARGS... succeeds; fails after SECONDS. E2E_LAST_SHOT is the screenshot that passed.
