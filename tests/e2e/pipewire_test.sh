@@ -120,12 +120,10 @@ e2e_check "a PipeWire server of the test's own starts, with a null sink that Wir
 export XDG_RUNTIME_DIR=$E2E_DIR/run
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 # WirePlumber 0.4 (Debian 12) ends at once when its Bluetooth monitor cannot reach logind,
-# as in a root without systemd; 0.5 (Debian 13) reads its profiles instead. Neither needs
-# Bluetooth here.
-mkdir -p "$XDG_CONFIG_HOME/wireplumber/bluetooth.lua.d" "$XDG_CONFIG_HOME/wireplumber/wireplumber.conf.d"
+# as in a root without systemd: the test turns Bluetooth off (0.5, of Debian 13, goes on
+# without logind and reads no such file).
+mkdir -p "$XDG_CONFIG_HOME/wireplumber/bluetooth.lua.d"
 echo 'bluez_monitor.enabled = false' >"$XDG_CONFIG_HOME/wireplumber/bluetooth.lua.d/80-tessora-test.lua"
-printf 'wireplumber.profiles = {\n  main = {\n    monitor.bluez = disabled\n  }\n}\n' \
-  >"$XDG_CONFIG_HOME/wireplumber/wireplumber.conf.d/80-tessora-test.conf"
 # The session manager and the PulseAudio server connect to PipeWire's socket: they start
 # once it is there.
 setsid dbus-run-session -- bash -c '
