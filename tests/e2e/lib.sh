@@ -15,7 +15,8 @@ E2E_NAME=$(basename "$0" .sh)
 E2E_TEXT_RGB="12 31 117"   # the colour of every title, text and frame
 E2E_BLACK_RGB="0 0 0"      # the version label of the menu
 E2E_TOL=10                 # 16-bit colour: a channel comes back up to about 8 steps off
-E2E_SILENCE=32768          # unsigned 16-bit samples: silence is 0x8000
+E2E_SAMPLE_TYPE=u2         # od's type of a recorded sample: unsigned 16-bit,
+E2E_SILENCE=32768          # whose silence is 0x8000
 E2E_SILENCE_TOL=16         # a sample further from silence than this counts as sound
 E2E_AUDIO_RATE=176400      # bytes per second of sound: 44100 Hz, stereo, 16 bit
 
@@ -153,12 +154,15 @@ e2e_start_xvfb() {
 }
 
 # Allegro plays through ALSA's default device; this makes it a file in the test folder.
+# The configuration stands alone: it does not include the system's alsa.conf, whose hooks
+# load /etc/alsa/conf.d, /etc/asound.conf, ~/.asoundrc and $XDG_CONFIG_HOME/alsa/asoundrc
+# after this file and so override its default device (PipeWire's ALSA plugin does, and
+# PulseAudio's while its server runs). The file and null plugins are built into the
+# library, so nothing else is needed: no card, no mixer (Allegro's ALSA driver goes on
+# without volume control when ctl "default" cannot be opened) and no MIDI device.
 e2e_write_alsa_config() {
-  local system_conf=${ALSA_CONFIG_DIR:-/usr/share/alsa}/alsa.conf
-  [[ -f $system_conf ]] || e2e_fail "no ALSA configuration at $system_conf (package libasound2-data)"
   cat >"$E2E_DIR/asound.conf" <<EOF
-<$system_conf>
-pcm.!default { type file; slave.pcm "null"; file "$E2E_AUDIO"; format "raw" }
+pcm.!default { type file; slave.pcm { type null }; file "$E2E_AUDIO"; format "raw" }
 EOF
 }
 
@@ -664,7 +668,7 @@ e2e_audio_size() { if [[ -f $E2E_AUDIO ]]; then stat -c %s "$E2E_AUDIO"; else ec
 e2e_audio_loud() {
   local from=$(($1 / 4 * 4)) to=$2
   ((to > from)) || { echo 0; return 0; }
-  od -An -tu2 -v -j "$from" -N $((to - from)) "$E2E_AUDIO" |
+  od -An -t"$E2E_SAMPLE_TYPE" -v -j "$from" -N $((to - from)) "$E2E_AUDIO" |
     awk -v s="$E2E_SILENCE" -v t="$E2E_SILENCE_TOL" '
       { for (i = 1; i <= NF; i++) { d = $i - s; if (d > t || d < -t) n++ } }
       END { print n + 0 }'
