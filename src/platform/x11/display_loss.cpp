@@ -1,6 +1,6 @@
 #include "platform/display_loss.h"
 
-#include "app/allegro_includes.h"
+#include <allegro.h>
 
 #ifdef ALLEGRO_WITH_XWINDOWS
 #include <X11/Xlib.h>
