@@ -50,7 +50,12 @@ int EnlargedPicture::copy_changes(BITMAP *to) {
   }
   const int rows = last - first + 1;
   const int k = scale;
-  stretch_blit(picture, enlarged, 0, first, dialog_width, rows, 0, first * k, dialog_width * k, rows * k);
+  // Each row widened once, its other k - 1 copies plain row blits (a fraction of the cost
+  // of widening it k times).
+  for (int y = first; y <= last; ++y) {
+    stretch_blit(picture, enlarged, 0, y, dialog_width, 1, 0, y * k, dialog_width * k, 1);
+    for (int copy = 1; copy < k; ++copy) blit(enlarged, enlarged, 0, y * k, 0, y * k + copy, dialog_width * k, 1);
+  }
   blit(enlarged, to, 0, first * k, 0, first * k, dialog_width * k, rows * k);
   blit(picture, shown, 0, first, 0, first, dialog_width, rows);
   copied_once = true;
