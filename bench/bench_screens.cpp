@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/enlarged_gui.h"
 #include "app/game.h"
 #include "app/graphics.h"
 #include "app/screen_copy.h"
@@ -186,6 +187,33 @@ class RatioReporter : public benchmark::ConsoleReporter {
 };
 
 }  // namespace
+
+// The graphics-mode dialog enlarged 3 times: a look at an unchanged picture (what the
+// dialog's loop pays once in 10 ms while the player reads it), and a change of every row
+// enlarged into a 960x600 bitmap that stands for the screen.
+void BM_enlarged_dialog_look_unchanged(benchmark::State &state) {
+  EnlargedPicture picture;
+  BITMAP *to = create_bitmap(dialog_width * 3, dialog_height * 3);
+  if (!picture.create(3, 16) || !to) std::abort();
+  clear_to_color(picture.gui_screen(), makecol(255, 255, 255));
+  picture.copy_changes(to);
+  for (auto _ : state) benchmark::DoNotOptimize(picture.copy_changes(to));
+  destroy_bitmap(to);
+}
+BENCHMARK(BM_enlarged_dialog_look_unchanged);
+
+void BM_enlarged_dialog_copy_whole(benchmark::State &state) {
+  EnlargedPicture picture;
+  BITMAP *to = create_bitmap(dialog_width * 3, dialog_height * 3);
+  if (!picture.create(3, 16) || !to) std::abort();
+  int colour = 0;
+  for (auto _ : state) {
+    clear_to_color(picture.gui_screen(), colour++ & 0xffff);
+    benchmark::DoNotOptimize(picture.copy_changes(to));
+  }
+  destroy_bitmap(to);
+}
+BENCHMARK(BM_enlarged_dialog_copy_whole);
 
 int main(int argc, char **argv) {
   benchmark::Initialize(&argc, argv);

@@ -1,13 +1,17 @@
 #include "app/graphics.h"
 
 #include <string>
+#include <vector>
 
 #include "app/datafile_check.h"
 #include "app/display_scale.h"
+#include "app/enlarged_gui.h"
+#include "app/mode_failure.h"
 #include "app/quit_request.h"
 #include "app/resources.h"
 #include "app/screen_copy.h"
 #include "platform/desktop.h"
+#include "play/timing.h"
 
 BITMAP *back_buffer = nullptr;
 BITMAP *preview_bitmap = nullptr;
@@ -50,23 +54,65 @@ std::string load_checked_datafile(bool first_load) {
 // reads the mouse buttons through the GUI's gui_mouse_b hook on every pass, on this
 // thread: wrapped for the time of the dialog, the hook answers a request by pressing
 // Esc, the shortcut of the dialog's Cancel button, so the dialog ends as cancelled.
+// Where the dialog is drawn enlarged, the hook also brings what the GUI drew to the
+// screen.
 int (*library_mouse_b)() = nullptr;
 
 int dialog_mouse_b() {
   // One Esc at a time: the dialog takes a key per pass.
   if (quit_requested() && !keypressed()) simulate_keypress((KEY_ESC << 8) | 27);
+  show_enlarged_gui(steady_ms());
   return library_mouse_b();
+}
+
+// Runs one of the library's GUI loops (the dialog, an alert) with the hook wrapped.
+template <class Loop>
+int in_gui_loop(Loop loop) {
+  library_mouse_b = gui_mouse_b;
+  gui_mouse_b = dialog_mouse_b;
+  const int result = loop();
+  gui_mouse_b = library_mouse_b;
+  return result;
 }
 
 // gfx_mode_select, ended as cancelled when the program is asked to end.
 int select_graphics_mode(int *card, int *w, int *h) {
   if (quit_requested()) return 0;
-  library_mouse_b = gui_mouse_b;
-  gui_mouse_b = dialog_mouse_b;
-  const int chosen = gfx_mode_select(card, w, h);
-  gui_mouse_b = library_mouse_b;
+  const int chosen = in_gui_loop([&] { return gfx_mode_select(card, w, h); });
   // A request that came while the player's own key closed the dialog ends it too.
   return quit_requested() ? 0 : chosen;
+}
+
+// The dialog's mode: the library's 320x200 GFX_SAFE mode, as its GUI is drawn for.
+// Where windows are shown enlarged (window_scale of the work area, as the game's own
+// window is), a window of 320x200 times that factor in the middle of the work area, the
+// GUI drawn enlarged in it; where that cannot be had, 320x200 there after all. Set again
+// after a failed mode, the window is withdrawn first, and a full-screen state asked for
+// it is forgotten, so that it maps again as a plain window.
+bool set_dialog_mode(bool again) {
+  if (again) {
+    set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
+    forget_full_screen_before_map();
+  }
+  const Area work = desktop_work_area();
+  const int scale = window_scale(work.w, work.h);
+  if (scale == 1) return set_gfx_mode(GFX_SAFE, dialog_width, dialog_height, 0, 0) == 0;
+  const Area placed = centred_in(work, dialog_width * scale, dialog_height * scale);
+  set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
+  move_game_window(placed.x, placed.y);
+  if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, placed.w, placed.h, 0, 0) == 0 && start_enlarged_gui(scale)) return true;
+  const Area small = centred_in(work, dialog_width, dialog_height);
+  set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
+  move_game_window(small.x, small.y);
+  return set_gfx_mode(GFX_SAFE, dialog_width, dialog_height, 0, 0) == 0;
+}
+
+// Why the chosen driver failed, in an alert of the dialog's mode; the player's OK (or
+// Esc) leads back to the dialog. False when the program is asked to end meanwhile.
+bool show_mode_failure(const std::string &library_error) {
+  const std::vector<std::string> lines = mode_failure_lines(library_error);
+  in_gui_loop([&] { return alert(lines[0].c_str(), lines[1].c_str(), lines[2].c_str(), "OK", nullptr, 0, 0); });
+  return !quit_requested();
 }
 
 #ifdef ALLEGRO_WINDOWS
@@ -149,13 +195,25 @@ int load_graphics() {
   std::string problem = load_checked_datafile(true);
   if (!problem.empty()) return fail(datafile_message, problem);
 
-  if (set_gfx_mode(GFX_SAFE, 320, 200, 0, 0) != 0) {
-    return fail("Unable to set any graphic mode\n%s\n", allegro_error);
-  }
+  if (!set_dialog_mode(false)) return fail("Unable to set any graphic mode\n%s\n", allegro_error);
   int card = 0, w = 0, h = 0;
-  if (select_graphics_mode(&card, &w, &h) == 0) return 1;
-  set_palette(default_palette);
-  if (set_game_mode(card) != 0) return fail("Could not set the graphics", "");
+  for (;;) {
+    const bool chosen = select_graphics_mode(&card, &w, &h) != 0;
+    stop_enlarged_gui();
+    if (!chosen) return 1;
+    set_palette(default_palette);
+    if (set_game_mode(card) == 0) break;
+    // The driver's reason, before another call of the library overwrites it.
+    const std::string reason = allegro_error;
+    if (!set_dialog_mode(true)) return fail("Could not set the graphics mode:\n%s\n", mode_failure_reason(reason));
+    const bool go_on = show_mode_failure(reason);
+    if (!go_on) {
+      stop_enlarged_gui();
+      return 1;
+    }
+    // The dialog again as it first was: at Autodetect, which works on any display.
+    card = w = h = 0;
+  }
 
   // The pixel layout of 16-bit colour is known only now that the mode is set: the
   // bitmaps loaded before it would show with red and blue exchanged. Load them again in

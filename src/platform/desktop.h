@@ -25,6 +25,9 @@ Area desktop_output();
 // it, and again once it is mapped.
 void ask_full_screen_before_map();
 void ask_full_screen();
+// Forgets the state asked for before a map that did not come (the mode failed): the
+// withdrawn window maps next as a plain window.
+void forget_full_screen_before_map();
 
 // Places the game's top-level window with its top-left corner at x, y of the screen.
 void move_game_window(int x, int y);

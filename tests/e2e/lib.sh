@@ -20,6 +20,11 @@ E2E_SILENCE=32768          # whose silence is 0x8000
 E2E_SILENCE_TOL=16         # a sample further from silence than this counts as sound
 E2E_AUDIO_RATE=176400      # bytes per second of sound: 44100 Hz, stereo, 16 bit
 
+# The size of the test's X screen: a test sets E2E_SCREEN before e2e_init for another
+# one (e.g. 3840x2160, a desktop whose windows are shown enlarged), or calls
+# e2e_restart_xvfb SIZE for a second screen.
+E2E_SCREEN=${E2E_SCREEN:-640x480}
+
 E2E_DIR=""
 E2E_GAME_PID=""
 E2E_XVFB_PID=""
@@ -137,7 +142,8 @@ e2e_cleanup() {
 # refuses the clients that connect in the meantime ("Can't open display").
 e2e_start_xvfb() {
   local i n=""
-  Xvfb -displayfd 3 -screen 0 "${E2E_SCREEN:-640x480}x24" -nolisten tcp -noreset 3>"$E2E_DIR/xvfb.display" >"$E2E_DIR/xvfb.log" 2>&1 &
+  rm -f "$E2E_DIR/xvfb.display"
+  Xvfb -displayfd 3 -screen 0 "${E2E_SCREEN}x24" -nolisten tcp -noreset 3>"$E2E_DIR/xvfb.display" >"$E2E_DIR/xvfb.log" 2>&1 &
   E2E_XVFB_PID=$!
   for i in $(seq 600); do
     kill -0 "$E2E_XVFB_PID" 2>/dev/null || break
@@ -145,12 +151,24 @@ e2e_start_xvfb() {
     n=$(cat "$E2E_DIR/xvfb.display" 2>/dev/null) || n=""
     if [[ $n =~ ^[0-9]+$ ]] && DISPLAY=":$n" xwininfo -root >/dev/null 2>&1; then
       export DISPLAY=":$n"
-      e2e_log "Xvfb runs on display $DISPLAY"
+      e2e_log "Xvfb runs on display $DISPLAY, screen $E2E_SCREEN"
       return 0
     fi
     sleep 0.05
   done
   e2e_fail "Xvfb did not start within 30 s (see $E2E_DIR/xvfb.log)"
+}
+
+# e2e_restart_xvfb SIZE: stops the test's X server (the game must have ended) and starts
+# another one with a screen of SIZE, e.g. 3840x2160.
+e2e_restart_xvfb() {
+  if [[ -n $E2E_XVFB_PID ]]; then
+    kill "$E2E_XVFB_PID" 2>/dev/null || true
+    wait "$E2E_XVFB_PID" 2>/dev/null || true
+  fi
+  E2E_XVFB_PID=""
+  E2E_SCREEN=$1
+  e2e_start_xvfb
 }
 
 # Allegro plays through ALSA's default device; this makes it a file in the test folder.

@@ -126,6 +126,14 @@ void ask_full_screen() {
   XUNLOCK();
 }
 
+void forget_full_screen_before_map() {
+  if (!_xwin.display || _xwin.wm_window == None) return;
+  XLOCK();
+  XDeleteProperty(_xwin.display, _xwin.wm_window, XInternAtom(_xwin.display, "_NET_WM_STATE", False));
+  XFlush(_xwin.display);
+  XUNLOCK();
+}
+
 void move_game_window(int x, int y) {
   if (!_xwin.display || _xwin.wm_window == None) return;
   XLOCK();
@@ -140,6 +148,7 @@ Area desktop_work_area() { return Area(); }
 Area desktop_output() { return Area(); }
 void ask_full_screen_before_map() {}
 void ask_full_screen() {}
+void forget_full_screen_before_map() {}
 void move_game_window(int, int) {}
 
 #endif
