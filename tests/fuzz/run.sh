@@ -18,7 +18,7 @@ cxx=${CXX_FUZZ:-clang++}
   "$root/src/scores/high_score_table.cpp" "$root/src/scores/safe_file.cpp" \
   "$root/src/app/graphics.cpp" "$root/src/app/resources.cpp" "$root/src/app/datafile_check.cpp" \
   "$root/src/app/quit_request.cpp" "$root/src/app/screen_copy.cpp" "$root/src/app/x11_sync.cpp" \
-  "$root/src/app/display_scale.cpp" \
+  "$root/src/app/display_scale.cpp" "$root/src/app/enlarged_gui.cpp" "$root/src/app/mode_failure.cpp" \
   "$root/src/platform/display_loss.cpp" "$root/src/platform/x11/display_loss.cpp" \
   "$root/src/platform/x11/desktop.cpp" "$root/src/play/timing.cpp" \
   -lalleg -lXrandr -lX11 -o "$out/high_scores_fuzz"
