@@ -2,10 +2,17 @@
 # where a new version is written. Read before project(), which takes the version.
 #
 #   TESSORA_VERSION          the newest entry's upstream version: 1.1 of 1.1-1
+#   TESSORA_DATE             that version's date (YYYY-MM-DD): its first entry's
 #   TESSORA_RELEASES_XML     AppStream <release> elements, newest first: one for each
 #                            upstream version, dated by its first entry (YYYY-MM-DD)
+#
+# A release tarball (scripts/release) has no debian/: it carries a copy of the
+# changelog as CHANGES, read in its place.
 
 set(tessora_changelog ${CMAKE_CURRENT_LIST_DIR}/../debian/changelog)
+if(NOT EXISTS ${tessora_changelog} AND EXISTS ${CMAKE_CURRENT_LIST_DIR}/../CHANGES)
+  set(tessora_changelog ${CMAKE_CURRENT_LIST_DIR}/../CHANGES)
+endif()
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${tessora_changelog})
 file(STRINGS ${tessora_changelog} tessora_changelog_lines REGEX "^(tessora \\(| -- )")
 
@@ -46,6 +53,8 @@ endforeach()
 if(NOT TESSORA_VERSION MATCHES "^[0-9]+(\\.[0-9]+)*$" OR NOT tessora_versions)
   message(FATAL_ERROR "debian/changelog: no entry with a version such as 1.1-1 and a date")
 endif()
+
+set(TESSORA_DATE ${tessora_date_${TESSORA_VERSION}})
 
 set(TESSORA_RELEASES_XML "")
 foreach(version IN LISTS tessora_versions)

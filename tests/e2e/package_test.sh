@@ -357,8 +357,15 @@ for entry in "${installed_files[@]}"; do
         e2e_fail "$path differs from the built $build_dir/icons/tessora-$size.$type"
       e2e_ok "a ${size}x${size} ${type^^}, the built icon" ;;
     manual)
-      zcat "$path" | grep -q '^\.TH TESSORA 6' || e2e_fail "$path is not the gzipped manual page"
-      e2e_ok "the compressed manual page" ;;
+      th=$(zcat "$path" | grep -m 1 '^\.TH ') || e2e_fail "$path is not the gzipped manual page"
+      # The version is the changelog's, its date that of the version's first entry.
+      release_date=$(dpkg-parsechangelog -l "$root/debian/changelog" --all --format rfc822 |
+        awk -v v="${version%-*}" '/^Version: / { u = $2; sub(/^[0-9]+:/, "", u); sub(/-[^-]*$/, "", u) }
+          /^Timestamp: / && u == v { t = $2 } END { print t }')
+      release_date=$(date -u -d "@$release_date" +%Y-%m-%d)
+      [[ $th == ".TH TESSORA 6 \"$release_date\" \"Tessora ${version%-*}\" \"Games\"" ]] ||
+        e2e_fail "the manual page's title line is '$th', expected the date $release_date and version ${version%-*}"
+      e2e_ok "the compressed manual page: $th" ;;
   esac
 done
 

@@ -97,6 +97,26 @@ gid_t player_gid() {
   return nogroup ? nogroup->gr_gid : getpwnam("nobody")->pw_gid;
 }
 
+// Whether root here may give a file to the player: not as root in a user namespace that
+// maps no other user (unshare -r, reprotest's second build), where lchown to nobody
+// fails with EINVAL. Tried once, on a file of its own.
+bool root_can_give_away() {
+  static const bool can = [] {
+    std::string pattern = (fs::temp_directory_path() / "tessora-owner-XXXXXX").string();
+    const int fd = mkstemp(pattern.data());
+    if (fd < 0) return false;
+    close(fd);
+    const bool given = lchown(pattern.c_str(), player_uid(), player_gid()) == 0;
+    unlink(pattern.c_str());
+    return given;
+  }();
+  return can;
+}
+
+const char player_needed[] =
+    "needs a player other than root, and root here cannot give a file to nobody (root "
+    "in a user namespace that maps no other user, as unshare -r makes it)";
+
 // Makes a file or folder the player's own, as the player's own files are.
 void give_to_player(const fs::path &path) {
   if (as_root()) {
@@ -135,7 +155,7 @@ int run_command(const std::vector<std::string> &argv) {
 // Whether the files of another owner can be made: as root, or through sudo without a
 // password. Asked once.
 bool can_make_another_owner() {
-  static const bool can = as_root() || run_command({"sudo", "-n", "true"}) == 0;
+  static const bool can = as_root() ? root_can_give_away() : run_command({"sudo", "-n", "true"}) == 0;
   return can;
 }
 
@@ -199,6 +219,8 @@ class ScoresFileTest : public testing::Test {
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     dir_ = pattern;
     handed_to_root = false;
+    // Skipped where the player would be root itself, whom no permission stops.
+    if (as_root() && !root_can_give_away()) GTEST_SKIP() << player_needed;
     give_to_player(dir_);
     fs::current_path(dir_);
   }
