@@ -7,11 +7,11 @@
 #                            upstream version, dated by its first entry (YYYY-MM-DD)
 #
 # A release tarball (scripts/release) has no debian/: it carries a copy of the
-# changelog as CHANGES, read in its place.
+# changelog as RELEASES, read in its place.
 
 set(tessora_changelog ${CMAKE_CURRENT_LIST_DIR}/../debian/changelog)
-if(NOT EXISTS ${tessora_changelog} AND EXISTS ${CMAKE_CURRENT_LIST_DIR}/../CHANGES)
-  set(tessora_changelog ${CMAKE_CURRENT_LIST_DIR}/../CHANGES)
+if(NOT EXISTS ${tessora_changelog} AND EXISTS ${CMAKE_CURRENT_LIST_DIR}/../RELEASES)
+  set(tessora_changelog ${CMAKE_CURRENT_LIST_DIR}/../RELEASES)
 endif()
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${tessora_changelog})
 file(STRINGS ${tessora_changelog} tessora_changelog_lines REGEX "^(tessora \\(| -- )")

@@ -125,6 +125,50 @@ if [[ -f $overrides ]]; then
 fi
 e2e_ok "no error, no warning but initial-upload-closes-no-bugs; every override has its reason"
 
+e2e_check "the source package: its orig tarball is scripts/release's, lintian finds no error and no warning in it"
+upstream=${version#*:}
+upstream=${upstream%-*}
+orig=$deb_dir/${package}_$upstream.orig.tar.gz
+source_changes=$deb_dir/${package}_${version#*:}_source.changes
+for file in "$orig" "$deb_dir/${package}_${version#*:}.dsc" "$source_changes"; do
+  [[ -f $file ]] || e2e_fail "no $file; the build made: $(ls "$deb_dir")"
+done
+# The same files give the same bytes.
+"$root/scripts/release" --work-tree "$E2E_DIR/release" >"$E2E_DIR/release.log" 2>&1 ||
+  e2e_fail "scripts/release --work-tree failed: $(log_tail "$E2E_DIR/release.log")"
+release_tarball=$E2E_DIR/release/$package-$upstream.tar.gz
+cmp -s "$orig" "$release_tarball" || e2e_fail "a second release of the same files differs from the orig tarball"
+(cd "$E2E_DIR/release" && sha256sum --quiet -c "$package-$upstream.tar.gz.sha256") ||
+  e2e_fail "the release's .sha256 does not match it"
+# The entries: sorted, all under tessora-VERSION/, of owner 0:0, dated alike, no debian/,
+# the changelog as RELEASES.
+listing=$(tar --numeric-owner --full-time -tvzf "$orig") || e2e_fail "tar cannot list $orig"
+names=$(tar -tzf "$orig")
+[[ $names == "$(LC_ALL=C sort <<<"$names")" ]] || e2e_fail "the orig tarball's entries are not sorted by name"
+outside=$(grep -v "^$package-$upstream/" <<<"$names") || true
+[[ -z $outside ]] || e2e_fail "entries outside $package-$upstream/: $outside"
+! grep -q "^$package-$upstream/debian/" <<<"$names" || e2e_fail "the orig tarball holds debian/"
+owners=$(awk '{ print $2 }' <<<"$listing" | sort -u)
+[[ $owners == 0/0 ]] || e2e_fail "the orig tarball's owners are $owners, not only 0/0"
+dates=$(awk '{ print $4, $5 }' <<<"$listing" | sort -u | wc -l)
+((dates == 1)) || e2e_fail "the orig tarball's entries have $dates dates, not one"
+modes=$(awk '{ print $1 }' <<<"$listing" | sort -u | tr '\n' ' ')
+[[ $modes == "drwxr-xr-x -rw-r--r-- -rwxr-xr-x " || $modes == "drwxr-xr-x -rw-r--r-- " ]] ||
+  e2e_fail "the orig tarball's modes are $modes"
+tar -xzOf "$orig" "$package-$upstream/RELEASES" | cmp -s - "$root/debian/changelog" ||
+  e2e_fail "the orig tarball's RELEASES is not debian/changelog"
+figure "release: $(basename "$orig") $(stat -c %s "$orig") bytes, $(wc -l <<<"$names") entries, built twice alike"
+status=0
+lintian --pedantic -I -E --display-experimental --show-overrides "$source_changes" >"$E2E_DIR/lintian-source.log" 2>"$E2E_DIR/lintian-source.err" ||
+  status=$?
+((status == 0 || status == 2)) || e2e_fail "lintian failed on the source (status $status): $(cat "$E2E_DIR/lintian-source.log" "$E2E_DIR/lintian-source.err")"
+count_source_tags() { grep -c "^$1: " "$E2E_DIR/lintian-source.log" || true; }
+figure "lintian, source: $(count_source_tags E) errors, $(count_source_tags W) warnings, $(count_source_tags I) info, $(count_source_tags P) pedantic, $(count_source_tags X) experimental, $(count_source_tags O) overridden"
+figure "$(sed 's/^/    /' "$E2E_DIR/lintian-source.log")"
+unexpected=$(grep -E '^[EW]: ' "$E2E_DIR/lintian-source.log" | grep -v ' initial-upload-closes-no-bugs ') || true
+[[ -z $unexpected ]] || e2e_fail "lintian reports on the source: $unexpected"
+e2e_ok "the orig tarball is the release of these files; the source has no lintian error or warning"
+
 e2e_check "appstreamcli validate --pedantic on the package's metainfo"
 app_id=org.tessora.tessora
 metainfo=$tree/usr/share/metainfo/$app_id.metainfo.xml
