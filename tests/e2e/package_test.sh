@@ -152,8 +152,8 @@ owners=$(awk '{ print $2 }' <<<"$listing" | sort -u)
 [[ $owners == 0/0 ]] || e2e_fail "the orig tarball's owners are $owners, not only 0/0"
 dates=$(awk '{ print $4, $5 }' <<<"$listing" | sort -u | wc -l)
 ((dates == 1)) || e2e_fail "the orig tarball's entries have $dates dates, not one"
-modes=$(awk '{ print $1 }' <<<"$listing" | sort -u | tr '\n' ' ')
-[[ $modes == "drwxr-xr-x -rw-r--r-- -rwxr-xr-x " || $modes == "drwxr-xr-x -rw-r--r-- " ]] ||
+modes=$(awk '{ print $1 }' <<<"$listing" | LC_ALL=C sort -u | tr '\n' ' ')
+[[ $modes == "-rw-r--r-- -rwxr-xr-x drwxr-xr-x " || $modes == "-rw-r--r-- drwxr-xr-x " ]] ||
   e2e_fail "the orig tarball's modes are $modes"
 tar -xzOf "$orig" "$package-$upstream/RELEASES" | cmp -s - "$root/debian/changelog" ||
   e2e_fail "the orig tarball's RELEASES is not debian/changelog"
