@@ -61,7 +61,8 @@ in_root apt-get install -y -q --no-install-recommends autopkgtest >>"$log_dir/se
     { tail -n 30 "$log_dir/setup.log"; die "installing autopkgtest failed"; }
 in_root /bin/sh -c 'cd "$0" && exec autopkgtest "$1" "$2" -- null' "$home" "$home/$deb" "$home/$name" \
     >"$log_dir/autopkgtest.log" 2>&1 </dev/null || status=$?
-grep -E '^[a-z0-9-]+ +(PASS|FAIL|SKIP|FLAKY)' "$log_dir/autopkgtest.log" | sort -u | sed 's/^/    autopkgtest: /'
+# Its summary: a line per test after "@@@@ summary".
+awk 'summary && NF { print "    autopkgtest: " $0 } /@@@@ summary/ { summary = 1 }' "$log_dir/autopkgtest.log"
 if [ "$status" -ne 0 ]; then
     tail -n 40 "$log_dir/autopkgtest.log"
     say "FAILED: autopkgtest ended with status $status"
