@@ -669,9 +669,49 @@ quit_rounds() {
     pass "$desktop_name: the close button in the dialog, and $n quits by the close button and $n by 4 in the menu, each ended the program within $quit_limit s with exit status 0"
 }
 
+# The version resource and the manifest, read back through Windows' own calls
+# (GetFileVersionInfo, VerQueryValue, FindResource) by a small program run under wine:
+# the changelog's version and year, asInvoker, the four supportedOS entries, and no DPI
+# awareness, so that Windows scales the window on a high-DPI screen.
+check_resources() {
+    local exe=$1 reader=$tmp/read_resources.exe out version year manifest id
+    x86_64-w64-mingw32-gcc -O2 -o "$reader" "$repo/tests/e2e/read_resources.c" -lversion >>"$tmp/wine.log" 2>&1 ||
+        fail "tests/e2e/read_resources.c cross-compiles"
+    out=$(cd "$(dirname "$exe")" && timeout 120 wine "$reader" "$(basename "$exe")" 2>>"$tmp/wine.log" | tr -d '\r') ||
+        fail "the version resource and the manifest of tessora.exe are there to read: $out"
+    version=$(dpkg-parsechangelog -l "$repo/debian/changelog" -S Version)
+    version=${version#*:}
+    version=${version%-*}
+    # The year of the version's first entry.
+    year=$(dpkg-parsechangelog -l "$repo/debian/changelog" --all --format rfc822 |
+        awk -v v="$version" '/^Version: / { u = $2; sub(/^[0-9]+:/, "", u); sub(/-[^-]*$/, "", u) }
+          /^Timestamp: / && u == v { t = $2 } END { print t }')
+    year=$(date -u -d "@$year" +%Y)
+    local fixed=$version
+    while [ "$(tr -cd . <<<"$fixed" | wc -c)" -lt 3 ]; do fixed=$fixed.0; done
+    local line
+    for line in "fixed: $fixed" "ProductName: Tessora" "ProductVersion: $version" "FileVersion: $version" \
+        "FileDescription: Tessora, a falling-block puzzle game" \
+        "LegalCopyright: Copyright $year the Tessora authors, Expat licence" "OriginalFilename: tessora.exe"; do
+        grep -qxF "$line" <<<"$out" || fail "tessora.exe's version resource has \"$line\" (it reads: $(sed -n '/^manifest:/q; p' <<<"$out" | tr '\n' ';'))"
+    done
+    pass "tessora.exe's version resource: Tessora $version ($fixed), copyright $year, its description and file name"
+    manifest=$(sed -n '/^manifest:$/,$p' <<<"$out" | sed 1d)
+    [ -n "$manifest" ] || fail "tessora.exe has an application manifest"
+    grep -q '<requestedExecutionLevel level="asInvoker" uiAccess="false"/>' <<<"$manifest" ||
+        fail "the manifest asks for asInvoker: $manifest"
+    for id in 35138b9a-5d96-4fbd-8e2d-a2440225f93a 4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38 \
+        1f676c76-80e1-4239-95bb-83d0f6d0da78 8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a; do
+        grep -q "<supportedOS Id=\"{$id}\"/>" <<<"$manifest" || fail "the manifest names the supported Windows {$id}"
+    done
+    ! grep -qi 'dpiAware' <<<"$manifest" || fail "the manifest declares no DPI awareness: $manifest"
+    grep -q "<assemblyIdentity [^>]*version=\"$fixed\"" <<<"$manifest" || fail "the manifest's identity has version $fixed"
+    pass "tessora.exe's manifest: asInvoker, Windows 7, 8, 8.1 and 10/11 supported, no DPI awareness, version $fixed"
+}
+
 main() {
     local start=$SECONDS file f
-    for f in wine wineserver Xvfb xdotool xmessage xwininfo xprop import convert compare unzip x86_64-w64-mingw32-windres openbox cc; do
+    for f in wine wineserver Xvfb xdotool xmessage xwininfo xprop import convert compare unzip x86_64-w64-mingw32-windres x86_64-w64-mingw32-gcc dpkg-parsechangelog openbox cc; do
         need "$f"
     done
     [ -f "$zip" ] || { echo "wine test: $zip not found; run scripts/build-windows first" >&2; exit 1; }
@@ -693,6 +733,7 @@ main() {
 
     start_xvfb 1024x768
     make_prefix
+    check_resources "$tmp/game/tessora.exe"
     echo "== 1. wine's virtual desktop, no window manager: a whole session"
     start_desktop
 

@@ -3,7 +3,9 @@
 # (and its -dbgsym) and the Windows zip. The first build is the test command's own
 # (build/, build/deb/ from the package test, build-windows/); this makes a second one, some
 # time later, as another builder would: under umask 002, in a deeper path
-# (build-again/.../), in another time zone and with another locale. A build path, a time
+# (build-again/.../), in another time zone and with another locale, and the package as
+# root in a user namespace of its own (unshare -r, where only root is mapped and the
+# scores-file tests skip), where the kernel lets this user make one. A build path, a time
 # stamp, a file mode, a zone or a locale that got into an artefact shows as a difference.
 # Fails when an artefact differs and says which of its parts do.
 #
@@ -58,6 +60,11 @@ unpack_deb() {
     dpkg-deb -c "$1" >"$2/listing"
     dpkg-deb -I "$1" >"$2/info"
 }
+unpack_tarball() {
+    mkdir -p "$2/files"
+    tar -C "$2/files" -xzf "$1"
+    tar --numeric-owner --full-time -tvzf "$1" >"$2/listing"
+}
 unpack_zip() {
     unzip -q -d "$2/files" "$1"
     zipinfo -l "$1" >"$2/listing"
@@ -71,8 +78,19 @@ case $first_locale in
     *) second_locale=C.UTF-8 ;;
 esac
 second_tz='<+14>-14'
+# The package as root in a user namespace, as reprotest's second build does it. A
+# chroot may not make one (the kernel refuses CLONE_NEWUSER there), nor a kernel that
+# turned them off.
+if unshare -r --uts true 2>/dev/null; then
+    as_namespace_root=(unshare -r --uts)
+    namespace_note="the package built as root in a user namespace (unshare -r --uts)"
+else
+    as_namespace_root=()
+    namespace_note="the package built as $(id -un): this kernel or root lets this user make no user namespace (unshare -r)"
+fi
 echo "== the second build, in $second"
 echo "   umask 002 (first: $(umask)), TZ=$second_tz (first: ${TZ:-unset}), LANG=$second_locale (first: $first_locale)"
+echo "   $namespace_note"
 rm -rf "$root/build-again"
 mkdir -p "$second"
 status=0
@@ -81,7 +99,7 @@ status=0
     export TZ=$second_tz LANG=$second_locale LC_ALL=$second_locale
     cmake -S "$root" -B "$second/native" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSORA_TESTS=OFF -DTESSORA_BENCH=OFF
     cmake --build "$second/native" --parallel "$jobs"
-    "$root/scripts/build-deb" "$second/deb"
+    "${as_namespace_root[@]}" "$root/scripts/build-deb" "$second/deb"
     TESSORA_HOST_ASSETS_DIR=$second/native TESSORA_WINDOWS_BUILD=$second/windows "$root/scripts/build-windows"
 ) >"$work/second.log" 2>&1 || status=$?
 if [ "$status" -ne 0 ]; then
@@ -91,10 +109,13 @@ if [ "$status" -ne 0 ]; then
 fi
 
 same gamegfx.dat "$first/gamegfx.dat" "$second/native/gamegfx.dat" -
-for deb in "$first_deb"/*.deb; do
+for deb in "$first_deb"/*.deb "$first_deb"/*.orig.tar.gz; do
     name=$(basename "$deb")
     [ -f "$second/deb/$name" ] || { echo "FAIL the second build made no $name: $(ls "$second/deb")"; failures=$((failures + 1)); continue; }
-    same "$name" "$deb" "$second/deb/$name" unpack_deb
+    case $name in
+        *.deb) same "$name" "$deb" "$second/deb/$name" unpack_deb ;;
+        *) same "$name" "$deb" "$second/deb/$name" unpack_tarball ;;
+    esac
 done
 same tessora.exe "$first_windows/cross/tessora.exe" "$second/windows/cross/tessora.exe" -
 same tessora-win64.zip "$first_windows/tessora-win64.zip" "$second/windows/tessora-win64.zip" unpack_zip
