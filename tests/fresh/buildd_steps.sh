@@ -61,11 +61,15 @@ in_root apt-get install -y -q --no-install-recommends autopkgtest >>"$log_dir/se
     { tail -n 30 "$log_dir/setup.log"; die "installing autopkgtest failed"; }
 in_root /bin/sh -c 'cd "$0" && exec autopkgtest "$1" "$2" -- null' "$home" "$home/$deb" "$home/$name" \
     >"$log_dir/autopkgtest.log" 2>&1 </dev/null || status=$?
-# Its summary: a line per test after "@@@@ summary".
-awk 'summary && NF { print "    autopkgtest: " $0 } /@@@@ summary/ { summary = 1 }' "$log_dir/autopkgtest.log"
+# Its summary: a line per test after "@@@@ summary", its name and its result.
+summary=$(awk 'summary && /^[^ ]+ +(PASS|FAIL|SKIP|FLAKY|ERROR|BROKEN)/ { print } /@@@@ summary/ { summary = 1 }' \
+    "$log_dir/autopkgtest.log")
+sed 's/^/    autopkgtest: /' <<<"$summary"
 if [ "$status" -ne 0 ]; then
     tail -n 40 "$log_dir/autopkgtest.log"
     say "FAILED: autopkgtest ended with status $status"
 else
     say "autopkgtest passed in $((SECONDS - t)) s"
 fi
+# The totals of the package's tests, as a runner closes.
+echo "autopkgtest: $(grep -c ' PASS' <<<"$summary" || true) passed, $(grep -vc ' PASS' <<<"$summary" || true) failed"
