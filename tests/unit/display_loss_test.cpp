@@ -42,12 +42,13 @@ TEST(DisplayLossDeathTest, AHoldThatNeverGoesDelaysTheEndOnlyAWhile) {
 }
 
 // A save whose every line takes a while to write, so that the display is lost in the
-// middle of it.
+// middle of it. The whole save (ten lines, then the syncs) must stay well inside the
+// half second that the end waits, also on a busy machine: 5 ms a line.
 std::atomic<bool> save_started{false};
 
 bool slow_write_line(FILE *file, const std::string &line) {
   save_started.store(true);
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  std::this_thread::sleep_for(std::chrono::milliseconds(5));
   return stdio_file_ops.write_line(file, line);
 }
 
