@@ -134,10 +134,54 @@ void forget_full_screen_before_map() {
   XUNLOCK();
 }
 
+namespace {
+
+// The window manager has let the window go once WM_STATE says Withdrawn or is gone (a
+// window never mapped has none). It takes the unmap in its own time: the move waits for
+// it, up to half a second, so that it does not land in the frame the manager is about
+// to drop.
+bool withdrawn(Display *display, Window window) {
+  Atom type = None;
+  int format = 0;
+  unsigned long items = 0, after = 0;
+  unsigned char *data = nullptr;
+  const Atom wm_state = XInternAtom(display, "WM_STATE", False);
+  if (XGetWindowProperty(display, window, wm_state, 0, 1, False, wm_state, &type, &format, &items, &after,
+                         &data) != Success) {
+    return true;
+  }
+  const bool gone = !data || items == 0 || format != 32 || reinterpret_cast<const long *>(data)[0] == WithdrawnState;
+  if (data) XFree(data);
+  return gone;
+}
+
+void wait_withdrawn() {
+  for (int i = 0; i < 100; ++i) {
+    XLOCK();
+    const bool gone = withdrawn(_xwin.display, _xwin.wm_window);
+    XUNLOCK();
+    if (gone) return;
+    rest(5);
+  }
+}
+
+}  // namespace
+
+// The X server moves the window itself, the window override-redirect for the time of
+// the move: a window manager answers a request to move (ConfigureRequest) as it likes,
+// and weston ignores the place asked for; it takes the place it last saw the window at
+// (ConfigureNotify) when the window maps, while keeping its old frame, and with it the
+// dialog's place, for a window it has framed before.
 void move_game_window(int x, int y) {
   if (!_xwin.display || _xwin.wm_window == None) return;
+  wait_withdrawn();
   XLOCK();
+  XSetWindowAttributes attributes = {};
+  attributes.override_redirect = True;
+  XChangeWindowAttributes(_xwin.display, _xwin.wm_window, CWOverrideRedirect, &attributes);
   XMoveWindow(_xwin.display, _xwin.wm_window, x, y);
+  attributes.override_redirect = False;
+  XChangeWindowAttributes(_xwin.display, _xwin.wm_window, CWOverrideRedirect, &attributes);
   XFlush(_xwin.display);
   XUNLOCK();
 }
