@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# The game under weston, the Wayland reference compositor, through Xwayland: weston's X11
+# backend shows its output as a window on an outer Xvfb and takes that server's keyboard
+# and mouse as its own, so keys and clicks sent there (XTEST on the outer server) reach
+# the game the way a player's do. The runs and their checks: compositor_lib.sh.
+#
+# Usage: weston_test.sh GAME_BINARY GAMEGFX_DAT
+source "$(dirname "${BASH_SOURCE[0]}")/compositor_lib.sh"
+
+CL_DESKTOP="weston"
+WESTON_PID=""
+OUTER=""
+
+cl_desktop_check() {
+  command -v weston >/dev/null || e2e_fail "the tool 'weston' is missing (scripts/deps installs weston)"
+  command -v Xwayland >/dev/null || e2e_fail "the tool 'Xwayland' is missing (scripts/deps installs xwayland)"
+  CL_DESKTOP="weston $(weston --version 2>&1 | awk '{ print $2; exit }')"
+}
+
+cl_desktop_start() {
+  local w=$1 h=$2 log=$E2E_DIR/weston-$CL_RUN.log runtime=$E2E_DIR/runtime-$CL_RUN i n=""
+  e2e_restart_xvfb "${w}x$h"
+  OUTER=$DISPLAY
+  mkdir -m 700 "$runtime"
+  # The pixman renderer needs no GPU; no idle blanking; no weston.ini of the user's.
+  XDG_RUNTIME_DIR=$runtime setsid weston --backend=x11-backend.so --use-pixman --width="$w" --height="$h" \
+    --xwayland --socket=tessora-$$ --idle-time=0 --no-config --log="$log" >"$E2E_DIR/weston-$CL_RUN.out" 2>&1 &
+  WESTON_PID=$!
+  for i in $(seq 300); do
+    kill -0 "$WESTON_PID" 2>/dev/null || e2e_fail "weston ended at its start: $(tail -n 5 "$log" "$E2E_DIR/weston-$CL_RUN.out" 2>/dev/null)"
+    n=$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$log" 2>/dev/null | head -n 1) || n=""
+    [[ -n $n ]] && break
+    sleep 0.1
+  done
+  [[ -n $n ]] || e2e_fail "weston did not offer an X display within 30 s (see $log)"
+  # Xwayland starts with its first client.
+  export DISPLAY=$n
+  for i in $(seq 300); do
+    xwininfo -root >/dev/null 2>&1 && break
+    sleep 0.1
+  done
+  xwininfo -root >/dev/null 2>&1 || e2e_fail "Xwayland on $DISPLAY did not answer within 30 s (see $log)"
+  # Its output: weston's window on the outer server, covering it.
+  DISPLAY=$OUTER xwininfo -root -children | grep -q " ${w}x$h+0+0 " ||
+    e2e_fail "weston's window does not cover the outer screen: $(DISPLAY=$OUTER xwininfo -root -children)"
+  e2e_log "weston runs on the outer display $OUTER, process $WESTON_PID; Xwayland is $DISPLAY"
+}
+
+cl_desktop_stop() {
+  cl_stop_group "$WESTON_PID"
+  WESTON_PID=""
+  if [[ -n $E2E_XVFB_PID ]]; then
+    kill "$E2E_XVFB_PID" 2>/dev/null
+    wait "$E2E_XVFB_PID" 2>/dev/null
+    E2E_XVFB_PID=""
+  fi
+  return 0
+}
+
+cl_hold() { DISPLAY=$OUTER xdotool keydown "$1" sleep "$(awk -v ms="$2" 'BEGIN { printf "%.3f", ms / 1000 }')" keyup "$1"; }
+# weston moves its pointer by the motions of the outer pointer, clamped at its output's
+# edges (its own pointer starts at (0, 0), the outer one in the middle): moved to the
+# bottom-right corner, then the top-left one, both stand at (0, 0), and from there on
+# at the same place.
+cl_pointer() {
+  DISPLAY=$OUTER xdotool mousemove 0 0 mousemove $((CL_OUT_W - 1)) $((CL_OUT_H - 1)) mousemove 0 0 mousemove "$1" "$2"
+}
+cl_click() { DISPLAY=$OUTER xdotool click 1; }
+cl_grab_output() { DISPLAY=$OUTER xwd -root -silent | convert xwd:- -depth 8 "png24:$1"; }
+
+cl_main "$@"
