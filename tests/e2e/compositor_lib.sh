@@ -35,6 +35,7 @@
 #   cl_grab_output FILE         the output as the desktop shows it (PNG, W x H); a
 #                               desktop that cannot show it leaves it undefined, and the
 #                               output is then composed of the game's X window on black
+#   cl_desktop_log              (optional) prints what the desktop logged of its windows
 #
 # Tools beyond lib.sh's: xev and xprop (x11-utils), import (imagemagick).
 
@@ -64,6 +65,8 @@ CL_FAULTS=()
 cl_fault() {
   CL_FAULTS+=("run $CL_RUN: $*")
   printf '[%s] FAULT: %s\n' "$E2E_NAME" "$*" >&2
+  # What the desktop says it did, where it tells.
+  if declare -F cl_desktop_log >/dev/null; then cl_desktop_log >&2; fi
 }
 
 # ----------------------------------------------------------------- keys and screens

@@ -22,9 +22,11 @@ cl_desktop_start() {
   e2e_restart_xvfb "${w}x$h"
   OUTER=$DISPLAY
   mkdir -m 700 "$runtime"
-  # The pixman renderer needs no GPU; no idle blanking; no weston.ini of the user's.
+  # The pixman renderer needs no GPU; no idle blanking; no weston.ini of the user's; the
+  # log tells what its window manager did with the X windows.
   XDG_RUNTIME_DIR=$runtime setsid weston --backend=x11-backend.so --use-pixman --width="$w" --height="$h" \
-    --xwayland --socket=tessora-$$ --idle-time=0 --no-config --log="$log" >"$E2E_DIR/weston-$CL_RUN.out" 2>&1 &
+    --xwayland --socket=tessora-$$ --idle-time=0 --no-config --log="$log" --logger-scopes=log,xwm-wm-x11 \
+    >"$E2E_DIR/weston-$CL_RUN.out" 2>&1 &
   WESTON_PID=$!
   for i in $(seq 300); do
     kill -0 "$WESTON_PID" 2>/dev/null || e2e_fail "weston ended at its start: $(tail -n 5 "$log" "$E2E_DIR/weston-$CL_RUN.out" 2>/dev/null)"
@@ -55,6 +57,12 @@ cl_desktop_stop() {
     E2E_XVFB_PID=""
   fi
   return 0
+}
+
+# Its window manager's view of the X windows' places, in this run.
+cl_desktop_log() {
+  echo "weston's window manager, run $CL_RUN:"
+  grep -E 'XCB_(MAP_REQUEST|UNMAP_NOTIFY|CONFIGURE_REQUEST|CONFIGURE_NOTIFY|REPARENT_NOTIFY)' "$E2E_DIR/weston-$CL_RUN.log" | tail -n 40
 }
 
 cl_hold() { DISPLAY=$OUTER xdotool keydown "$1" sleep "$(awk -v ms="$2" 'BEGIN { printf "%.3f", ms / 1000 }')" keyup "$1"; }
