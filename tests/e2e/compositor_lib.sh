@@ -133,6 +133,37 @@ cl_work_area() {
   echo "$area"
 }
 
+# cl_frame_extents WINDOW: "LEFT RIGHT TOP BOTTOM" of the window manager's frame, as it
+# publishes them (_NET_FRAME_EXTENTS), or "0 0 0 0".
+cl_frame_extents() {
+  local extents
+  extents=$(xprop -id "$1" -notype _NET_FRAME_EXTENTS 2>/dev/null | awk -F' = ' 'NF == 2 { gsub(",", ""); print $2 }')
+  echo "${extents:-0 0 0 0}"
+}
+
+# cl_inside WINDOW AREA: whether the window with its frame lies inside the area ("X Y W H").
+cl_inside() {
+  local ax ay aw ah gx gy gw gh left right top bottom
+  read -r ax ay aw ah <<<"$2"
+  read -r gx gy gw gh <<<"$(cl_geometry "$1")"
+  [[ -n $gw ]] || return 1
+  read -r left right top bottom <<<"$(cl_frame_extents "$1")"
+  ((gx - left >= ax && gy - top >= ay && gx + gw + right <= ax + aw && gy + gh + bottom <= ay + ah))
+}
+
+# cl_wait_inside WINDOW AREA: waits until the window with its frame lies inside the area:
+# a window manager places a window it maps a moment later (weston moves the frame of a
+# window it framed before some 80 ms after the map). Returns 1 when the window is still
+# outside after 5 s.
+cl_wait_inside() {
+  local deadline
+  deadline=$(($(e2e_now_ms) + 5000))
+  until cl_inside "$1" "$2"; do
+    (($(e2e_now_ms) < deadline)) || return 1
+    sleep 0.05
+  done
+}
+
 # cl_focus: the window that has the X input focus (the desktop's window manager puts it
 # there).
 cl_focus() { xdotool getwindowfocus 2>/dev/null || true; }
@@ -274,7 +305,7 @@ cl_wait_dialog_selection() {
 # windowed", Return). The pointer waits in the output's bottom-right corner, off the
 # dialog (whose objects take the focus under the pointer) and off every picture.
 cl_start_game() {
-  local mode=$1 geometry t0 area ax ay aw ah dw dh gx gy
+  local mode=$1 geometry t0 area ax ay aw ah dw dh
   area=$(cl_work_area)
   read -r ax ay aw ah <<<"$area"
   CL_DIALOG_SCALE=$(cl_window_scale "$aw" "$ah")
@@ -285,9 +316,9 @@ cl_start_game() {
   cl_wait_game_window 20
   geometry=$(cl_geometry "$CL_GAME_WM")
   [[ ${geometry#* * } == "$dw $dh" ]] || e2e_fail "the dialog's window is ${geometry#* * }, not $dw $dh"
-  read -r gx gy _ <<<"$geometry"
-  ((gx >= ax && gy >= ay && gx + dw <= ax + aw && gy + dh <= ay + ah)) ||
-    cl_fault "the dialog's window at ($gx, $gy), ${dw}x$dh, is not inside the work area $area"
+  cl_wait_inside "$CL_GAME_WM" "$area" ||
+    cl_fault "the dialog's window at $(cl_geometry "$CL_GAME_WM") (frame extents $(cl_frame_extents "$CL_GAME_WM")) is not inside the work area $area"
+  geometry=$(cl_geometry "$CL_GAME_WM")
   cl_wait_focus "$CL_GAME_WM" "the dialog" 10
   local i
   for i in $(seq 50); do
@@ -383,8 +414,13 @@ cl_check_full_screen() {
   w=$((640 * k)) h=$((480 * k)) x=$(((CL_OUT_W - 640 * k) / 2)) y=$(((CL_OUT_H - 480 * k) / 2))
   e2e_check "full screen: the game's window covers the ${CL_OUT_W}x$CL_OUT_H output in the full-screen state"
   cl_wait_game_size "$CL_OUT_W" "$CL_OUT_H"
-  geometry=$(cl_geometry "$CL_GAME_WM")
-  [[ $geometry == "0 0 $CL_OUT_W $CL_OUT_H" ]] || e2e_fail "the game's window stands at $geometry, not 0 0 $CL_OUT_W $CL_OUT_H"
+  # Its place may come a moment after its size.
+  local deadline
+  deadline=$(($(e2e_now_ms) + 5000))
+  while geometry=$(cl_geometry "$CL_GAME_WM") && [[ $geometry != "0 0 $CL_OUT_W $CL_OUT_H" ]]; do
+    (($(e2e_now_ms) < deadline)) || e2e_fail "the game's window stands at $geometry, not 0 0 $CL_OUT_W $CL_OUT_H"
+    sleep 0.05
+  done
   state=$(xprop -id "$CL_GAME_WM" -notype _NET_WM_STATE)
   [[ $state == *_NET_WM_STATE_FULLSCREEN* ]] || e2e_fail "the game's window is not in the full-screen state: $state"
   e2e_ok "window $CL_GAME_WM at $geometry; $state"
@@ -406,17 +442,17 @@ cl_check_window() {
   w=$((640 * k)) h=$((480 * k))
   e2e_check "a window: ${w}x$h (${k}x, at most 80% of the work area $area), inside the work area"
   cl_wait_game_size "$w" "$h"
-  read -r gx gy gw gh <<<"$(cl_geometry "$CL_GAME_WM")"
-  local left=0 right=0 top=0 bottom=0 extents
-  extents=$(xprop -id "$CL_GAME_WM" -notype _NET_FRAME_EXTENTS 2>/dev/null | awk -F' = ' 'NF == 2 { gsub(",", ""); print $2 }')
-  [[ -n $extents ]] && read -r left right top bottom <<<"$extents"
-  e2e_log "the window stands at ($gx, $gy), ${gw}x$gh; frame extents (left right top bottom): ${extents:-none published}; centred in the work area it would stand at ($((ax + (aw - w) / 2)), $((ay + (ah - h) / 2)))"
   local inside=1
-  if ((gx - left >= ax && gy - top >= ay && gx + gw + right <= ax + aw && gy + gh + bottom <= ay + ah)); then
+  cl_wait_inside "$CL_GAME_WM" "$area" || inside=0
+  read -r gx gy gw gh <<<"$(cl_geometry "$CL_GAME_WM")"
+  local left right top bottom extents
+  extents=$(cl_frame_extents "$CL_GAME_WM")
+  read -r left right top bottom <<<"$extents"
+  e2e_log "the window stands at ($gx, $gy), ${gw}x$gh; frame extents (left right top bottom): $extents; centred in the work area it would stand at ($((ax + (aw - w) / 2)), $((ay + (ah - h) / 2)))"
+  if ((inside)); then
     e2e_ok "window $CL_GAME_WM at ($gx, $gy), ${gw}x$gh, with its frame inside the work area $area"
   else
-    inside=0
-    cl_fault "the window with its frame, x $((gx - left))-$((gx + gw + right - 1)), y $((gy - top))-$((gy + gh + bottom - 1)), is not inside the work area $area"
+    cl_fault "the window with its frame, x $((gx - left))-$((gx + gw + right - 1)), y $((gy - top))-$((gy + gh + bottom - 1)), is not inside the work area $area 5 s after it took its size"
   fi
   CL_SCALE=$k CL_PIC_X=0 CL_PIC_Y=0
   e2e_wait_until "the menu" 10 e2e_is_menu
@@ -426,7 +462,7 @@ cl_check_window() {
   ((inside)) || return 1
   CL_SHOW_X=$gx CL_SHOW_Y=$gy CL_BLACK_BOX="$gx $gy $gw $gh"
   cl_check_output "window"
-  cl_figure "run $CL_RUN: a window on ${CL_OUT_W}x$CL_OUT_H (work area $area): at ($gx, $gy), ${gw}x$gh (${k}x), frame extents ${extents:-none}"
+  cl_figure "run $CL_RUN: a window on ${CL_OUT_W}x$CL_OUT_H (work area $area): at ($gx, $gy), ${gw}x$gh (${k}x), frame extents $extents"
 }
 
 # ------------------------------------------------------------------------ the session
