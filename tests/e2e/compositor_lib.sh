@@ -47,6 +47,7 @@ CL_GAME_VIEW=""      # the window the game draws in, inside it
 CL_SCALE=1           # the picture's factor and its place in the drawing window
 CL_PIC_X=0
 CL_PIC_Y=0
+CL_SHOW_WM=""         # a window whose screenshot must be taken where it stands (empty: full screen)
 CL_OUT_W=0           # the output of the run
 CL_OUT_H=0
 CL_OTHER_PID=""      # the second X client, when it runs
@@ -378,6 +379,21 @@ cl_check_output() {
   read -r bx by bw bh <<<"$CL_BLACK_BOX"
   cl_output_shot "$what"
   shot=$E2E_LAST_SHOT
+  # A desktop that places windows itself may still move the window after its map (mutter
+  # 43 once did, after its place had been read): the screenshot counts once the window
+  # stands where it stood before it was taken.
+  if [[ -n ${CL_SHOW_WM:-} ]]; then
+    local deadline now_at
+    deadline=$(($(e2e_now_ms) + 5000))
+    while now_at=$(cl_geometry "$CL_SHOW_WM") && [[ $now_at != "$x $y $w $h" ]]; do
+      (($(e2e_now_ms) < deadline)) || e2e_fail "$what: the window still moves 5 s after its place was read (now $now_at)"
+      e2e_log "$what: the window moved from ($x, $y) to ${now_at% * *}: its screenshot is taken again"
+      read -r x y _ _ <<<"$now_at"
+      bx=$x by=$y
+      cl_output_shot "$what"
+      shot=$E2E_LAST_SHOT
+    done
+  fi
   e2e_check "$what: the output ($shot) shows the picture at ${k}x, ${w}x$h at ($x, $y), on black in x $bx-$((bx + bw - 1)), y $by-$((by + bh - 1))"
   local outside
   outside=$(convert "$shot" -crop "${bw}x$bh+$bx+$by" +repage -fill black -draw "rectangle $((x - bx)),$((y - by)) $((x - bx + w - 1)),$((y - by + h - 1))" \
@@ -460,8 +476,9 @@ cl_check_window() {
   # The black is checked in the window only: around it the desktop shows what it likes.
   # A window that is not all on the output cannot be seen whole: the run ends there.
   ((inside)) || return 1
-  CL_SHOW_X=$gx CL_SHOW_Y=$gy CL_BLACK_BOX="$gx $gy $gw $gh"
+  CL_SHOW_X=$gx CL_SHOW_Y=$gy CL_BLACK_BOX="$gx $gy $gw $gh" CL_SHOW_WM=$CL_GAME_WM
   cl_check_output "window"
+  CL_SHOW_WM=""
   cl_figure "run $CL_RUN: a window on ${CL_OUT_W}x$CL_OUT_H (work area $area): at ($gx, $gy), ${gw}x$gh (${k}x), frame extents $extents"
 }
 
