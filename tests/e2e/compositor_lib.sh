@@ -121,6 +121,19 @@ cl_output_shot() {
 
 # ------------------------------------------------------------------------ the desktop
 
+# cl_wait_report PID FILE NAME LOG: waits until the desktop started as PID has written the
+# report FILE of its X display (its start-up script does, once Xwayland answers); fails
+# when it ends first, showing the end of its LOG, or after 60 s.
+cl_wait_report() {
+  local pid=$1 report=$2 name=$3 out=$4 i
+  for i in $(seq 600); do
+    [[ -s $report ]] && return 0
+    kill -0 "$pid" 2>/dev/null || e2e_fail "$name ended at its start: $(tail -n 8 "$out")"
+    sleep 0.1
+  done
+  e2e_fail "$name did not start Xwayland within 60 s (see $out)"
+}
+
 # The work area that a window may take: _NET_WORKAREA of the current desktop, else the
 # whole screen. "X Y W H".
 cl_work_area() {

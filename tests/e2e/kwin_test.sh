@@ -48,12 +48,7 @@ cl_desktop_start() {
     --socket tessora-$$ --xwayland --no-lockscreen --no-global-shortcuts \
     "$E2E_DIR/kwin/report.sh" >"$out" 2>&1 &
   KWIN_PID=$!
-  for i in $(seq 600); do
-    [[ -s $report ]] && break
-    kill -0 "$KWIN_PID" 2>/dev/null || e2e_fail "kwin_wayland ended at its start: $(tail -n 8 "$out")"
-    sleep 0.1
-  done
-  [[ -s $report ]] || e2e_fail "kwin_wayland did not start Xwayland within 60 s (see $out)"
+  cl_wait_report "$KWIN_PID" "$report" kwin_wayland "$out"
   export DISPLAY
   DISPLAY=$(sed -n 1p "$report")
   local auth

@@ -45,12 +45,7 @@ cl_desktop_start() {
     mutter --headless --wayland --virtual-monitor "${w}x$h" --wayland-display tessora-$$ \
     -- "$E2E_DIR/mutter/report.sh" >"$out" 2>&1 &
   MUTTER_PID=$!
-  for i in $(seq 600); do
-    [[ -s $report ]] && break
-    kill -0 "$MUTTER_PID" 2>/dev/null || e2e_fail "mutter ended at its start: $(tail -n 8 "$out")"
-    sleep 0.1
-  done
-  [[ -s $report ]] || e2e_fail "mutter did not start within 60 s (see $out)"
+  cl_wait_report "$MUTTER_PID" "$report" mutter "$out"
   export DISPLAY XAUTHORITY
   DISPLAY=$(sed -n 1p "$report")
   XAUTHORITY=$(sed -n 2p "$report")

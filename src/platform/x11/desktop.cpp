@@ -43,7 +43,7 @@ Area whole_screen(Display *display) {
   return area;
 }
 
-// The _NET_WM_STATE client message of the window manager specification: 1 adds.
+// The _NET_WM_STATE client message that asks the window manager to add a state.
 void send_state(Display *display, Window window, Atom state) {
   XEvent event = {};
   event.xclient.type = ClientMessage;
