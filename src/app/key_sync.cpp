@@ -6,6 +6,7 @@
 #include <winalleg.h>
 
 #include <allegro/internal/aintern.h>
+#include <allegro/platform/aintwin.h>
 
 namespace {
 
@@ -33,9 +34,11 @@ bool keyboard_shows_up(const WatchedKey &watched) {
   return virtual_key != 0 && !(GetAsyncKeyState(virtual_key) & 0x8000);
 }
 
-}  // namespace
-
-void release_keys_let_go() {
+// Runs on the library's window thread, the one that also serves DirectInput's keyboard
+// events (the library's own window has no separate input thread): between two of its
+// key events, so that the check and the release see the same key[] and repeat state
+// as the library's own press and release handlers, which run there too.
+int release_stale_keys() {
   for (const WatchedKey &watched : watched_keys) {
     const int code = watched.allegro_key;
     const bool stale = key[code] && keyboard_shows_up(watched);
@@ -44,6 +47,17 @@ void release_keys_let_go() {
     if (stale && seen_up_before[code]) _handle_key_release(code);
     seen_up_before[code] = stale;
   }
+  return 0;
+}
+
+}  // namespace
+
+void release_keys_let_go() {
+  // A SendMessage: this thread waits until the window thread has run the check. The
+  // callers hold none of the library's locks here (no screen lock, no timer mutex), so
+  // the window thread never waits for this one meanwhile. Before the window exists, or
+  // once it is gone, nothing runs.
+  wnd_call_proc(release_stale_keys);
 }
 
 #else
