@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/sound.h"
 #include "game_fixture.h"
+#include "sound_recorder.h"
 #include "play/random.h"
 
 namespace {
@@ -302,10 +302,10 @@ TEST_F(PlayTest, AMoveAndAFallInOneUpdateStampTheWholePiece) {
   game->next_shape = 0;
   hold(KEY_LEFT);
   hold(KEY_DOWN);
-  const int land_sounds = times_played(land_sample()), line_sounds = times_played(line_sample());
+  const int land_sounds = times_started(land_sample()), line_sounds = times_started(line_sample());
   update();
-  EXPECT_EQ(times_played(land_sample()), land_sounds + 1) << "the landing sample, once";
-  EXPECT_EQ(times_played(line_sample()), line_sounds) << "not the line-clear sample";
+  EXPECT_EQ(times_started(land_sample()), land_sounds + 1) << "the landing sample, once";
+  EXPECT_EQ(times_started(line_sample()), line_sounds) << "not the line-clear sample";
   const Board &board = *game->board;
   EXPECT_EQ(board.occupied_count(), 4);
   EXPECT_TRUE(board.occupied[17][3] && board.occupied[18][3] && board.occupied[19][3] && board.occupied[19][4])
