@@ -67,7 +67,7 @@ class Game {
   bool pause_pass();
 
   // The powers; each returns whether it acted.
-  void use_clear_all_power();
+  bool use_clear_all_power();
   bool use_clear_bottom_power();
 
   // High scores and the end of a game.

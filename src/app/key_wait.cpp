@@ -19,3 +19,12 @@ bool wait_for_key(bool keep_showing) {
   readkey();
   return true;
 }
+
+void empty_key_queue() {
+  // The queue holds the key that opened the screen and whatever was typed before it.
+  // The rest lets input still being taken in land first (on X11 Allegro takes the X
+  // server's input in its background thread, every 10 ms, so 20 ms spans a pass), then
+  // the queue is emptied and only keys pressed on the new screen are read from it.
+  rest(20);
+  clear_keybuf();
+}

@@ -2,6 +2,7 @@
 #include "app/game.h"
 #include "app/graphics.h"
 #include "app/key_sync.h"
+#include "app/key_wait.h"
 #include "app/quit_request.h"
 #include "app/screen_copy.h"
 #include "app/sound.h"
@@ -96,8 +97,7 @@ void Game::play_games() {
 }
 
 bool Game::show_help() {
-  rest(20);
-  clear_keybuf();
+  empty_key_queue();
   show_next_frame_whole();
   draw_help();
   // While the 2 that opened the page is held, the keyboard repeats it in the key queue

@@ -8,6 +8,3 @@
 void play_once(SAMPLE *sample);
 void play_looped(SAMPLE *sample);
 void stop_playing(SAMPLE *sample);
-
-// How many times play_once or play_looped has been asked to play the sample.
-int times_played(const SAMPLE *sample);

@@ -93,6 +93,7 @@ void Game::handle_input() {
     clear_all_latch = 0;
   } else if (clear_all_latch == 0 && clear_all_powers > 0) {
     clear_all_latch = 1;
+    // Spent even on an empty well, where it has nothing to clear.
     clear_all_powers -= 1;
     use_clear_all_power();
   }
@@ -107,7 +108,11 @@ void Game::handle_input() {
   if (key[KEY_ESC]) game_over = true;
 }
 
-void Game::use_clear_all_power() { board->reset(); }
+bool Game::use_clear_all_power() {
+  const bool acted = board->occupied_count() > 0;
+  board->reset();
+  return acted;
+}
 
 bool Game::use_clear_bottom_power() {
   piece->build(current_shape, current_rotation, current_colour);

@@ -27,8 +27,7 @@ void Game::check_high_score() {
 
 void Game::enter_name() {
   NameEditor editor;
-  rest(20);
-  clear_keybuf();
+  empty_key_queue();
   show_next_frame_whole();
   // The screen changes only with the keys typed: it is composed after them.
   bool compose = true;

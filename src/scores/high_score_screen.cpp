@@ -6,8 +6,7 @@
 #include "scores/high_score_table.h"
 
 void Game::show_high_scores() {
-  rest(20);
-  clear_keybuf();
+  empty_key_queue();
   show_next_frame_whole();
   draw_high_scores();
   wait_for_key(true);

@@ -241,7 +241,14 @@ e2e_check "hardening-check passes the packaged game and the plain build's"
 program=$tree/usr/libexec/tessora/tessora
 [[ -x $program ]] || e2e_fail "the package has no /usr/libexec/tessora/tessora"
 hardening_check "package" "$program" "$deb_dir/build.log"
-hardening_check "plain build" "$E2E_BIN" "$build_dir"/CMakeFiles/tessora*.dir/flags.make
+# The plain build's compile lines of the game's sources, one a line, from the compilation
+# database that CMake writes with the Makefile and the Ninja generators alike.
+compile_lines=$E2E_DIR/compile_lines.txt
+[[ -f $build_dir/compile_commands.json ]] || e2e_fail "the plain build wrote no $build_dir/compile_commands.json"
+sed -n 's/^ *"command": "\(.*\)",$/\1/p' "$build_dir/compile_commands.json" |
+  grep -E ' -c [^ ]*/src/[^ ]*\.cpp$' >"$compile_lines" ||
+  e2e_fail "$build_dir/compile_commands.json holds no compile line of the game's sources"
+hardening_check "plain build" "$E2E_BIN" "$compile_lines"
 e2e_ok "PIE, stack protector, fortified build, RELRO and immediate binding in both"
 
 e2e_check "the -dbgsym package holds the game's debug information, by its build ID"

@@ -1,8 +1,8 @@
 // Full rows: points with the bonus for several rows, the speed, and the powers earned.
 #include <gtest/gtest.h>
 
-#include "app/sound.h"
 #include "game_fixture.h"
+#include "sound_recorder.h"
 #include "play/line_clear.h"
 
 namespace {
@@ -30,12 +30,12 @@ TEST_F(LineClearTest, RowsClearedAtOnceScoreWithABonus) {
     place(1, 1, 220, 100);
     fill_full_rows(c.rows);
     fill_row(19 - c.rows, "#.#.......");
-    const int line_sounds = times_played(line_sample()), land_sounds = times_played(land_sample());
+    const int line_sounds = times_started(line_sample()), land_sounds = times_started(land_sample());
     game->line_clear_step();
     EXPECT_EQ(game->score, c.points);
     EXPECT_EQ(base_fall_delay, 58) << "speed from the first row's points";
-    EXPECT_EQ(times_played(line_sample()), line_sounds + 1) << "the line-clear sample, once";
-    EXPECT_EQ(times_played(land_sample()), land_sounds) << "not the landing sample";
+    EXPECT_EQ(times_started(line_sample()), line_sounds + 1) << "the line-clear sample, once";
+    EXPECT_EQ(times_started(land_sample()), land_sounds) << "not the landing sample";
     EXPECT_EQ(game->clear_all_progress, c.progress);
     EXPECT_EQ(game->clear_bottom_progress, c.rows == 4 ? 0 : c.progress);
     EXPECT_EQ(game->clear_bottom_powers, c.rows == 4 ? 1 : 0);
@@ -46,11 +46,11 @@ TEST_F(LineClearTest, RowsClearedAtOnceScoreWithABonus) {
 
 TEST_F(LineClearTest, NoFullRowChangesNothing) {
   fill_row(19, "#########.");
-  const int sounds = times_played(line_sample());
+  const int sounds = times_started(line_sample());
   game->line_clear_step();
   EXPECT_EQ(game->score, 0);
   EXPECT_EQ(base_fall_delay, 60);
-  EXPECT_EQ(times_played(line_sample()), sounds);
+  EXPECT_EQ(times_started(line_sample()), sounds);
   EXPECT_EQ(game->board->occupied_count(), 9);
 }
 

@@ -4,10 +4,11 @@
 
 #include <cstdlib>
 #include <functional>
+#include <utility>
 #include <vector>
 
-#include "app/sound.h"
 #include "game_fixture.h"
+#include "sound_recorder.h"
 #include "play/random.h"
 
 namespace {
@@ -264,6 +265,34 @@ TEST_F(PlayTest, PowersAreSpentOncePerPressAndOnlyWhenHeld) {
   EXPECT_EQ(game->clear_bottom_powers, 0);
 }
 
+// Each power reports whether it acted: the clear-all power when the well held a block,
+// the bottom-line power unless the piece standing in the bottom row keeps the rows up.
+TEST_F(PlayTest, ThePowersReportWhetherTheyActed) {
+  struct Case {
+    const char *label;
+    bool clear_all;  // which power; the other is the bottom-line power
+    int piece_y;     // the pivot of shape 0: its row and the one below
+    std::vector<std::pair<int, int>> cells;
+    bool acted;
+    int occupied_after;
+  };
+  const Case cases[] = {
+      {"clear all, a filled well", true, 200, {{19, 0}, {19, 1}, {12, 5}}, true, 0},
+      {"clear all, an empty well", true, 200, {}, false, 0},
+      {"clear bottom, a stack away from the piece", false, 200, {{19, 0}, {18, 0}}, true, 1},
+      {"clear bottom, the piece in the bottom row", false, 400, {{17, 4}}, false, 1},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.label);
+    game->board->reset();
+    place(0, 0, 300, c.piece_y);
+    for (const auto &[row, column] : c.cells) game->board->set_cell(row, column);
+    const bool acted = c.clear_all ? game->use_clear_all_power() : game->use_clear_bottom_power();
+    EXPECT_EQ(acted, c.acted);
+    EXPECT_EQ(game->board->occupied_count(), c.occupied_after);
+  }
+}
+
 TEST_F(PlayTest, AMoveAndAFallInOneUpdateStampTheWholePiece) {
   // An L resting on the floor; Left acts and Down brings the fall step into the same
   // update.
@@ -273,10 +302,10 @@ TEST_F(PlayTest, AMoveAndAFallInOneUpdateStampTheWholePiece) {
   game->next_shape = 0;
   hold(KEY_LEFT);
   hold(KEY_DOWN);
-  const int land_sounds = times_played(land_sample()), line_sounds = times_played(line_sample());
+  const int land_sounds = times_started(land_sample()), line_sounds = times_started(line_sample());
   update();
-  EXPECT_EQ(times_played(land_sample()), land_sounds + 1) << "the landing sample, once";
-  EXPECT_EQ(times_played(line_sample()), line_sounds) << "not the line-clear sample";
+  EXPECT_EQ(times_started(land_sample()), land_sounds + 1) << "the landing sample, once";
+  EXPECT_EQ(times_started(line_sample()), line_sounds) << "not the line-clear sample";
   const Board &board = *game->board;
   EXPECT_EQ(board.occupied_count(), 4);
   EXPECT_TRUE(board.occupied[17][3] && board.occupied[18][3] && board.occupied[19][3] && board.occupied[19][4])

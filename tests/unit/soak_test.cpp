@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <random>
 
-#include "app/sound.h"
 #include "game_fixture.h"
+#include "sound_recorder.h"
 
 namespace {
 
@@ -127,7 +127,7 @@ TEST_F(SoakTest, AMillionUpdatesOfRandomPlayKeepTheGameConsistent) {
     const Board before = *game->board;
     const int score_before = game->score;
     const int all_before = game->clear_all_powers, bottom_before = game->clear_bottom_powers;
-    const int lands_before = times_played(game->land_sound);
+    const int lands_before = times_started(game->land_sound);
     const int base_before = base_fall_delay;
 
     update();
@@ -135,7 +135,7 @@ TEST_F(SoakTest, AMillionUpdatesOfRandomPlayKeepTheGameConsistent) {
     const Board &board = *game->board;
     const bool used_all = game->clear_all_powers < all_before;
     const bool used_bottom = game->clear_bottom_powers < bottom_before;
-    const int landed = times_played(game->land_sound) - lands_before;
+    const int landed = times_started(game->land_sound) - lands_before;
     int k = 0;
     while (points_of_rows(k) < game->score - score_before) ++k;
     ASSERT_EQ(points_of_rows(k), game->score - score_before) << "update " << u;

@@ -9,6 +9,7 @@
 #include "app/allegro_includes.h"
 #include "key_queue.h"
 #include "scores/high_score_table.h"
+#include "sound_recorder.h"
 
 namespace {
 
@@ -19,6 +20,7 @@ class HeadlessAllegro : public ::testing::Environment {
     ASSERT_EQ(install_allegro(SYSTEM_NONE, &errno, atexit), 0);
     set_color_depth(16);
     install_test_key_queue();
+    install_sound_recorder();
   }
 };
 
