@@ -10,7 +10,10 @@
  *          the game's window. Only the game can mend that picture, as it must when a
  *          display driver has lost what the screen showed while it was away. The paint
  *          is laid on just after the game has copied its picture to the screen of its own
- *          accord, so that its copy once a second cannot come in the interval measured.
+ *          accord, so that its copy once a second cannot come in the interval measured;
+ *  iconify the game's window is minimised through the window manager and activated again
+ *          (as a task bar does); the display is back when the window is mapped again
+ *          (its MapNotify reaches this client), and the window manager gives it the focus.
  *
  * Usage: lose_display MODE WINDOW REFERENCE.rgb TIMEOUT_MS
  *   REFERENCE.rgb is the whole root window (its size, 8-bit RGB, row by row) as the
@@ -122,7 +125,7 @@ static void paint_over(Window window, GC gc) {
 
 int main(int argc, char **argv) {
   if (argc != 5) {
-    fprintf(stderr, "usage: %s cover|unmap|focus WINDOW REFERENCE.rgb TIMEOUT_MS\n", argv[0]);
+    fprintf(stderr, "usage: %s cover|unmap|focus|iconify WINDOW REFERENCE.rgb TIMEOUT_MS\n", argv[0]);
     return 2;
   }
   const char *mode = argv[1];
@@ -191,6 +194,33 @@ int main(int argc, char **argv) {
     XSync(display, False);
     back_at = now_ms();
     XFreeGC(display, gc);
+  } else if (strcmp(mode, "iconify") == 0) {
+    XSelectInput(display, window, StructureNotifyMask);
+    XIconifyWindow(display, window, DefaultScreen(display));
+    XSync(display, False);
+    lost = wait_screen(0, start, timeout_ms, &seen);
+    XEvent event;
+    memset(&event, 0, sizeof event);
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = 2; /* asked for by a pager or task bar */
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XSync(display, False);
+    const double asked = now_ms();
+    back_at = -1;
+    while (back_at < 0 && now_ms() - asked < timeout_ms) {
+      if (XCheckTypedWindowEvent(display, window, MapNotify, &event))
+        back_at = now_ms();
+      else
+        pause_ms(1);
+    }
+    if (lost >= 0 && back_at < 0) {
+      fprintf(stderr, "lose_display: the window manager did not map the window again within %ld ms\n", timeout_ms);
+      return 1;
+    }
   } else {
     fprintf(stderr, "lose_display: no mode %s\n", mode);
     return 2;
