@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The display lost and found again on the screens that stand still (the main menu, the
-# help page, the high scores, a paused game): the picture must be back, whole, within
+# help page, the high scores, a paused game, the game-over screen): the picture must be back, whole, within
 # one frame of the game (a 60th of a second) of the moment the display is given back,
 # as the screenshot taken before the loss shows it. A small X client (lose_display,
 # built with the tests) takes the display away, gives it back and reads the screen
@@ -54,6 +54,8 @@ is_high_scores() {
 is_paused() {
   e2e_is_play_frame "$1" && (($(e2e_text_pixels "$1" "$E2E_REF/frame.png" 440 400 190 42) > 200))
 }
+
+not_paused() { e2e_is_play_frame "$1" && ! is_paused "$1"; }
 
 # The game's 640x480 window (the dialog's window is gone by then).
 game_window() {
@@ -128,7 +130,7 @@ lose_and_find() {
 }
 
 # still_screens MODE...: from the main menu, each still screen in turn, each loss on it;
-# the game then ends by SIGTERM, with status 0.
+# then back in the menu the game ends by SIGTERM, with status 0.
 still_screens() {
   e2e_wait_until "the main menu" 10 e2e_is_menu
   lose_and_find menu "$@"
@@ -150,6 +152,15 @@ still_screens() {
   e2e_hold p 100
   e2e_wait_until "the paused game" 10 is_paused
   lose_and_find paused "$@"
+
+  # P goes on with the game, Esc ends it: its score 0 is not among the five best.
+  e2e_hold p 100
+  e2e_wait_until "the game going on" 10 not_paused
+  e2e_hold Escape 100
+  e2e_wait_until "the game-over screen" 15 e2e_is_game_over
+  lose_and_find game-over "$@"
+  e2e_hold n 100
+  e2e_wait_until "the main menu again" 10 e2e_is_menu
 
   kill -TERM "$E2E_GAME_PID"
   e2e_wait_exit 10
