@@ -29,10 +29,14 @@ lose=${TESSORA_LOSE_DISPLAY:-}
 bg=$E2E_REF/background.png
 # One frame of the game: its screens are paced at 60 frames a second (src/play/timing.h).
 # The picture is back within it when the first frame after the display's return shows
-# it: that frame's copy and the X server's work on it take about a millisecond more
-# (the conversion to the screen's depth, 1.2 MB through the server), allowed for here.
+# it. Allowed for beyond the frame: that frame's copy and the X server's work on it
+# (the conversion to the screen's depth, 1.2 MB through the server: about a
+# millisecond) and the lateness of the frame timer's tick on two busy cores (seen up
+# to 2 ms): 4 ms in all. A picture left to the copy the game makes once a second
+# anyway comes back some 1000 ms late; one left to the library's 10 ms background
+# thread, up to about 30 ms late.
 frame_ms=16.7
-copy_ms=2
+copy_ms=4
 deadline_ms=$(awk -v f="$frame_ms" -v c="$copy_ms" 'BEGIN { print f + c }')
 
 e2e_write_highs ALICE 5000 BO 4000 CHARLIE 3000 D 2000 EVE 1000
@@ -115,7 +119,7 @@ lose_and_find() {
   local win
   win=$(game_window)
   for mode in "$@"; do
-    e2e_check "$ROUND, $name, $mode: the picture back whole within one frame ($frame_ms ms, and $copy_ms ms for its copy)"
+    e2e_check "$ROUND, $name, $mode: the picture back whole within one frame ($frame_ms ms, and $copy_ms ms for its copy and the timer)"
     out=$("$lose" "$mode" "$win" "$E2E_DIR/$name.rgb" 3000) || {
       e2e_shot "$name-$mode-after"
       e2e_fail "$ROUND, $name, $mode: ${out:-the helper failed} (screenshot $E2E_LAST_SHOT)"
