@@ -79,12 +79,12 @@ dialog_at() {
   (($(e2e_count_colour "$1" "$dialog_x" "$dialog_y" 320 200 255 255 255 0) > 10000))
 }
 accept_managed_dialog() {
-  local win attempt
+  local win
   win=$(e2e_dialog_window)
   xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus --sync "$win"
   read -r dialog_x dialog_y < <(xwininfo -id "$win" | awk '/Absolute upper-left X:/ { x = $4 } /Absolute upper-left Y:/ { y = $4 } END { print x, y }')
   e2e_wait_until "the dialog drawn at ($dialog_x, $dialog_y)" 15 dialog_at
-  for attempt in 1 2 3; do
+  for _ in 1 2 3; do
     e2e_hold Return 60
     if e2e_wait_quietly 8 e2e_is_menu; then
       e2e_ok "Return accepted the dialog: the menu is up ($E2E_LAST_SHOT)"
@@ -99,8 +99,8 @@ accept_managed_dialog() {
 # still_reference NAME: a screenshot of the screen once it stands still (two in a row
 # alike), as the reference of the picture; its raw RGB pixels for the helper.
 still_reference() {
-  local name=$1 previous="" i
-  for i in $(seq 50); do
+  local name=$1 previous=""
+  for _ in $(seq 50); do
     e2e_shot "$name-before"
     if [[ -n $previous ]] && (($(e2e_differing "$E2E_LAST_SHOT" 0 0 "$previous" 0 0 640 480 0) == 0)); then
       convert "$E2E_LAST_SHOT" -depth 8 "rgb:$E2E_DIR/$name.rgb"
@@ -127,7 +127,7 @@ lose_and_find() {
     read -r _ lost _ back <<<"$out"
     echo "$ROUND $name $mode $lost $back" >>"$E2E_DIR/times.txt"
     awk -v b="$back" -v d="$deadline_ms" 'BEGIN { exit !(b <= d) }' ||
-      e2e_fail "$ROUND, $name, $mode: the picture was back whole $back ms after the display, later than one frame and its copy ($deadline_ms ms)"
+      e2e_fail "$ROUND, $name, $mode: the picture was back whole $back ms after the display, later than one frame and the $copy_ms ms allowed beyond it ($deadline_ms ms)"
     e2e_ok "$name, $mode: gone $lost ms after the loss, back whole $back ms after the display"
     e2e_require_running "after the $mode loss on the $name screen"
   done
@@ -185,7 +185,7 @@ e2e_restart_xvfb 640x480
 # openbox ends with the X server, on every path; here it is stopped before the end.
 HOME=$E2E_DIR/home openbox --sm-disable >"$E2E_DIR/openbox.log" 2>&1 &
 wm_pid=$!
-for i in $(seq 100); do
+for _ in $(seq 100); do
   xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
   kill -0 "$wm_pid" 2>/dev/null || e2e_fail "openbox ended at its start (see $E2E_DIR/openbox.log)"
   sleep 0.1
