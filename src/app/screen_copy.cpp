@@ -27,8 +27,14 @@ bool same_pixels(BITMAP *a, BITMAP *b) {
 }
 
 // A switch back to the display, which the library reported on another thread, makes
-// the next frame go to the screen whole.
+// the next frame go to the screen whole. The X events that came since the library's
+// background thread last looked are taken first, at this frame: that thread looks only
+// every 10 ms and leaves what it draws for an Expose in Xlib's buffer until its next
+// round, so a FocusIn, and the library's own answer to an Expose (its copy of the
+// screen), would reach the screen up to two of its rounds late, after the frame.
 void take_switch_in() {
+  take_pending_input();
+  flush_screen_copy();
   if (switched_in.exchange(false)) rule.copy_next();
 }
 
