@@ -28,6 +28,7 @@ chmod +x "$work/bin/xmessage"
 
 passed=0
 failed=0
+wrapper=()   # a command the game runs under (strace, for the count of probes)
 
 # run NAME EXPECTED-TEXT [ARGS...]: starts the game in a fresh folder holding
 # $work/case.dat as gamegfx.dat (when it exists) and checks the outcome.
@@ -39,7 +40,7 @@ run() {
   [ -e "$work/case.dat" ] && cp "$work/case.dat" "$dir/gamegfx.dat"
   local status
   (cd "$dir" && XMESSAGE_LOG="$dir/message" PATH="$work/bin:$PATH" \
-     timeout 30 "$game" "$@" >"$dir/output" 2>&1)
+     timeout 30 "${wrapper[@]}" "$game" "$@" >"$dir/output" 2>&1)
   status=$?
   local message
   message=$(tr '\n' ' ' < "$dir/message" 2>/dev/null)
@@ -118,6 +119,41 @@ run "background-for-a-block" "Object 3 (the block sprite) is 640x480 pixels; it 
 pack DATA 00_info.txt -- BMP 01_background.bmp 02_well.bmp 03_block1.bmp -- SAMP 04_music.wav 05_land.wav \
      06_line.wav -- BMP 07_block2.bmp 08_block3.bmp 09_block0.bmp -- FONT 10_title_font.bmp -- BMP 11_settled.bmp 12_block4.bmp
 run "unsealed-copy-of-a-sealed-file" "it has been cut short"
+
+# The probe: the game loads an unchecked file first in a process of its own (itself,
+# started again), and a file whose seal holds is not probed. strace counts the starts.
+# probes NAME EXPECTED-TEXT COUNT: the case as run does it, and COUNT probe processes.
+probes() {
+  local name=$1 expected=$2 count=$3 trace="$work/probes-$1.trace"
+  local before=$failed
+  # The leak checker of a sanitizer build cannot work under strace.
+  wrapper=(env "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" strace -f -qq -e trace=execve -o "$trace")
+  run "$name" "$expected"
+  wrapper=()
+  [ "$failed" -eq "$before" ] || return 0
+  local started
+  started=$(grep -c 'execve("/proc/self/exe"' "$trace")
+  if [ "$started" -ne "$count" ]; then
+    echo "FAIL $name: $started probe processes started, not $count"
+    passed=$((passed - 1))
+    failed=$((failed + 1))
+  else
+    echo "ok   $name: $started probe processes"
+  fi
+}
+if ! reason=$(strace -qq -o /dev/null true 2>&1); then
+  echo "skip probes: strace cannot trace a program here: $reason"
+else
+  # Too few objects, in a file with a seal and in one without: the same message.
+  pack DATA 00_info.txt -- BMP 01_background.bmp 02_well.bmp 03_block1.bmp -- SAMP 04_music.wav 05_land.wav 06_line.wav
+  "$(dirname "$good")/assets/make_gamegfx" seal "$work/case.dat"
+  probes "sealed-file-unprobed" "It holds 7 objects; the game needs 13." 0
+  pack DATA 00_info.txt -- BMP 01_background.bmp 02_well.bmp 03_block1.bmp -- SAMP 04_music.wav 05_land.wav 06_line.wav
+  probes "unsealed-file-probed" "It holds 7 objects; the game needs 13." 1
+  # A file cut where the library's loader crashes: caught by the probe.
+  head -c 5000 "$good" > "$work/case.dat"
+  probes "crash-caught-by-the-probe" "its objects cannot be read" 1
+fi
 
 # Command-line arguments change nothing: the same message with or without them.
 run "arguments" "There is no gamegfx.dat in the working directory." -window --help gamegfx.dat 640 480
