@@ -7,6 +7,7 @@
 #include <iterator>
 #include <vector>
 
+#include "app/resources.h"
 #include "app/seal.h"
 #include "platform/probe_process.h"
 
@@ -18,8 +19,21 @@ const char probe_variable[] = "TESSORA_PROBE_DATAFILE";
 constexpr int probe_loaded = 0;
 constexpr int probe_not_loaded = 3;
 constexpr int probe_no_library = 4;
+constexpr int probe_no_objects = 5;
 // The loader reads the whole file in well under a second; this long means it is stuck.
 constexpr int probe_limit_ms = 10000;
+
+// Whether the file, when it is a datafile, gives a count of at least one object. The
+// loader sizes its table of objects by that count and writes the end marker past a
+// table of none (a file cut after its first 8 bytes has a count of 0, or none at all).
+bool counts_objects(const char *path) {
+  PACKFILE *f = pack_fopen(path, F_READ_PACKED);
+  if (!f) return true;  // the load fails by itself
+  const long magic = pack_mgetl(f);
+  const long count = pack_mgetl(f);
+  pack_fclose(f);
+  return magic != DAT_MAGIC || count >= 1;
+}
 
 }  // namespace
 
@@ -52,6 +66,9 @@ std::string probe_load(const char *path) {
     case ProbeOutcome::exited:
       break;
   }
+  if (outcome.status == probe_no_objects) {
+    return "gamegfx.dat is damaged. It holds 0 objects; the game needs " + std::to_string(RES_OBJECT_COUNT) + ".";
+  }
   // A load that ended, whether it gave a datafile or not (the load itself then says what
   // is wrong), or a probe that could not start the library: nothing found. Any other
   // status is the loader's end by other means (a sanitizer's report of a bad read).
@@ -75,6 +92,7 @@ void run_as_probe_if_asked() {
   prepare_probe_process();
   // The depth the game loads at: the same conversions of the bitmaps as they load.
   set_color_depth(16);
+  if (!counts_objects(path)) std::_Exit(probe_no_objects);
   DATAFILE *data = load_datafile(path);
   const int status = data ? probe_loaded : probe_not_loaded;
   if (data) unload_datafile(data);

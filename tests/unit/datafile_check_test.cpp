@@ -81,6 +81,8 @@ TEST_F(DatafileCheckTest, OnlyAFileWithoutAValidSealIsProbed) {
   std::vector<char> flipped = bytes;
   flipped[100] = static_cast<char>(flipped[100] ^ 0x01);
   std::vector<char> crashing(bytes.begin(), bytes.begin() + 5000);
+  // The two magic numbers and no count: the loader returns a table it wrote past.
+  std::vector<char> no_objects(bytes.begin(), bytes.begin() + 8);
   struct Case {
     const char *name;
     std::vector<char> content;
@@ -93,6 +95,7 @@ TEST_F(DatafileCheckTest, OnlyAFileWithoutAValidSealIsProbed) {
       {"a byte changed under the seal", flipped, true, true, 0},
       {"the built file without its seal", unsealed, false, false, 1},
       {"a file cut where the loader crashes", crashing, false, true, 1},
+      {"a file cut before its count of objects", no_objects, false, true, 1},
   };
   for (const Case &c : cases) {
     write(c.content);
