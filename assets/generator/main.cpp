@@ -8,8 +8,8 @@
 //   make_gamegfx seal FILE            appends the seal the game checks to the packed
 //                                     datafile FILE
 //
-// Each object's file name starts with its index in the datafile; the build packs
-// them with `dat -n0` in that order.
+// The build packs the objects' files with `dat -n0` in the order of its table, and
+// writes their indices by name into gamegfx.h with `dat -h`.
 #include <allegro.h>
 
 #include <cerrno>
@@ -48,26 +48,25 @@ bool write_text(const std::string &path, const char *text) {
   return ok;
 }
 
+// One file for each object, named after what it is. Their order in the datafile, and so
+// each object's index, is the build's (the dat runs in assets/CMakeLists.txt).
 bool write_datafile_sources(const std::string &dir) {
-  const int block_index_of_colour[block_colour_count] = {9, 3, 7, 8, 12};
   const std::string info = std::string(sealed_marker) + " Tessora " TESSORA_VERSION
                                                          ": pictures, sounds and title font, drawn and synthesised by "
                                                          "make_gamegfx.\n";
-  bool ok = write_text(dir + "/00_info.txt", info.c_str());
-  ok = save_picture(dir + "/01_background.bmp", draw_background()) && ok;
-  ok = save_picture(dir + "/02_well.bmp", draw_well_picture()) && ok;
-  ok = save_sound(dir + "/04_music.wav", synth_music()) && ok;
-  ok = save_sound(dir + "/05_land.wav", synth_land_sound()) && ok;
-  ok = save_sound(dir + "/06_line.wav", synth_line_sound()) && ok;
+  bool ok = write_text(dir + "/info.txt", info.c_str());
+  ok = save_picture(dir + "/background.bmp", draw_background()) && ok;
+  ok = save_picture(dir + "/well.bmp", draw_well_picture()) && ok;
+  ok = save_sound(dir + "/music.wav", synth_music()) && ok;
+  ok = save_sound(dir + "/land.wav", synth_land_sound()) && ok;
+  ok = save_sound(dir + "/line.wav", synth_line_sound()) && ok;
   for (int colour = 0; colour < block_colour_count; ++colour) {
-    char name[32];
-    std::snprintf(name, sizeof name, "/%02d_block%d.bmp", block_index_of_colour[colour], colour);
-    ok = save_picture(dir + name, draw_block_sprite(colour)) && ok;
+    ok = save_picture(dir + "/block" + std::to_string(colour) + ".bmp", draw_block_sprite(colour)) && ok;
   }
   PALETTE pal;
   BITMAP *font_picture = draw_title_font_picture(pal);
-  ok = save_picture(dir + "/10_title_font.bmp", font_picture, pal) && ok;
-  ok = save_picture(dir + "/11_settled.bmp", draw_settled_block()) && ok;
+  ok = save_picture(dir + "/title_font.bmp", font_picture, pal) && ok;
+  ok = save_picture(dir + "/settled.bmp", draw_settled_block()) && ok;
   return ok;
 }
 

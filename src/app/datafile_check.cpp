@@ -1,17 +1,41 @@
 #include "app/datafile_check.h"
 
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <vector>
 
+#include "app/resources.h"
 #include "app/seal.h"
+#include "platform/probe_process.h"
 
-#ifndef _WIN32
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#endif
+namespace {
+
+// The environment variable that makes the program a probe of the file it names.
+const char probe_variable[] = "TESSORA_PROBE_DATAFILE";
+// The probe's exit statuses.
+constexpr int probe_loaded = 0;
+constexpr int probe_not_loaded = 3;
+constexpr int probe_no_library = 4;
+constexpr int probe_no_objects = 5;
+// The loader reads the whole file in well under a second; this long means it is stuck.
+constexpr int probe_limit_ms = 10000;
+
+// Whether the file, when it is a datafile, gives a count of at least one object. The
+// loader sizes its table of objects by that count and writes the end marker past a
+// table of none (a file cut after its first 8 bytes has a count of 0, or none at all).
+bool counts_objects(const char *path) {
+  PACKFILE *f = pack_fopen(path, F_READ_PACKED);
+  if (!f) return true;  // the load fails by itself
+  const long magic = pack_mgetl(f);
+  const long count = pack_mgetl(f);
+  pack_fclose(f);
+  return magic != DAT_MAGIC || count >= 1;
+}
+
+}  // namespace
 
 std::string check_seal(const char *path, bool &sealed) {
   sealed = false;
@@ -31,34 +55,50 @@ std::string check_seal(const char *path, bool &sealed) {
 }
 
 std::string probe_load(const char *path) {
-#ifdef _WIN32
-  (void)path;
-  return std::string();
-#else
-  const pid_t child = fork();
-  if (child < 0) return std::string();  // no probe; the load itself follows
-  if (child == 0) {
-    // The library's own handlers would shut it down on a crash, and with it the
-    // parent's connection to the display: let a crash here end this process alone.
-    for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTERM, SIGINT, SIGQUIT}) signal(sig, SIG_DFL);
-    DATAFILE *data = load_datafile(path);
-    _exit(data ? 0 : 1);  // no atexit handlers: they belong to the parent
-  }
-  int status = 0;
-  for (int waited_ms = 0;; waited_ms += 10) {
-    const pid_t done = waitpid(child, &status, WNOHANG);
-    if (done == child) break;
-    if (done < 0) return std::string();
-    if (waited_ms >= 10000) {
-      kill(child, SIGKILL);
-      waitpid(child, &status, 0);
+  const ProbeOutcome outcome = run_probe_process(probe_variable, path, probe_limit_ms);
+  switch (outcome.kind) {
+    case ProbeOutcome::not_run:
+      return std::string();  // no probe; the load itself follows
+    case ProbeOutcome::timed_out:
       return "gamegfx.dat is damaged: reading it does not come to an end.";
-    }
-    usleep(10000);
+    case ProbeOutcome::killed:
+      return "gamegfx.dat is damaged: its objects cannot be read.";
+    case ProbeOutcome::exited:
+      break;
   }
-  if (WIFSIGNALED(status)) return "gamegfx.dat is damaged: its objects cannot be read.";
-  return std::string();
-#endif
+  if (outcome.status == probe_no_objects) {
+    return "gamegfx.dat is damaged. It holds 0 objects; the game needs " + std::to_string(RES_OBJECT_COUNT) + ".";
+  }
+  // A load that ended, whether it gave a datafile or not (the load itself then says what
+  // is wrong), or a probe that could not start the library: nothing found. Any other
+  // status is the loader's end by other means (a sanitizer's report of a bad read).
+  if (outcome.status == probe_loaded || outcome.status == probe_not_loaded || outcome.status == probe_no_library) {
+    return std::string();
+  }
+  return "gamegfx.dat is damaged: its objects cannot be read.";
+}
+
+std::string check_before_loading(const char *path, bool &sealed) {
+  const std::string problem = check_seal(path, sealed);
+  if (!problem.empty() || sealed) return problem;
+  return probe_load(path);
+}
+
+void run_as_probe_if_asked() {
+  const char *path = std::getenv(probe_variable);
+  if (!path) return;
+  if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0) std::_Exit(probe_no_library);
+  // After the library's start, which installs its own handlers.
+  prepare_probe_process();
+  // The depth the game loads at: the same conversions of the bitmaps as they load.
+  set_color_depth(16);
+  if (!counts_objects(path)) std::_Exit(probe_no_objects);
+  DATAFILE *data = load_datafile(path);
+  const int status = data ? probe_loaded : probe_not_loaded;
+  if (data) unload_datafile(data);
+  // No exit handlers: the library has nothing to restore here, and a sanitizer's leak
+  // report at the end would turn the status into a verdict it is not.
+  std::_Exit(status);
 }
 
 bool marked_as_sealed(const DATAFILE *data) {

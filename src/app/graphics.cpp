@@ -31,14 +31,14 @@ int fail(const char *message, const std::string &detail) {
 
 // Loads and checks gamegfx.dat; on failure returns a sentence about what went wrong
 // (allegro_error would still hold whatever an earlier call left there). The loader
-// trusts the file, so before the first load a damaged one is caught by its seal or by
-// a probe load; loading the same file again after the mode needs the kinds checked only.
+// trusts the file, so before the first load a damaged one is caught by its seal or, in a
+// file without one, by a probe load; loading the same file again after the mode needs
+// the kinds checked only.
 std::string load_checked_datafile(bool first_load) {
   bool sealed = false;
   if (first_load) {
     if (!exists(datafile_name)) return "There is no gamegfx.dat in the working directory.";
-    std::string problem = check_seal(datafile_name, sealed);
-    if (problem.empty()) problem = probe_load(datafile_name);
+    const std::string problem = check_before_loading(datafile_name, sealed);
     if (!problem.empty()) return problem;
   }
   resources = load_datafile(datafile_name);

@@ -28,6 +28,7 @@ chmod +x "$work/bin/xmessage"
 
 passed=0
 failed=0
+wrapper=()   # a command the game runs under (strace, for the count of probes)
 
 # run NAME EXPECTED-TEXT [ARGS...]: starts the game in a fresh folder holding
 # $work/case.dat as gamegfx.dat (when it exists) and checks the outcome.
@@ -39,7 +40,7 @@ run() {
   [ -e "$work/case.dat" ] && cp "$work/case.dat" "$dir/gamegfx.dat"
   local status
   (cd "$dir" && XMESSAGE_LOG="$dir/message" PATH="$work/bin:$PATH" \
-     timeout 30 "$game" "$@" >"$dir/output" 2>&1)
+     timeout 30 "${wrapper[@]}" "$game" "$@" >"$dir/output" 2>&1)
   status=$?
   local message
   message=$(tr '\n' ' ' < "$dir/message" 2>/dev/null)
@@ -80,7 +81,7 @@ done
 
 cp "$game" "$work/case.dat"
 run "program-renamed" "$headline"
-cp "$sources/01_background.bmp" "$work/case.dat"
+cp "$sources/background.bmp" "$work/case.dat"
 run "picture-renamed" "$headline"
 printf 'ANN\n100\n' > "$work/case.dat"
 run "text-renamed" "$headline"
@@ -104,20 +105,82 @@ pack() {
     dat -n0 -s1 "$work/case.dat" -t "$type" -a "${files[@]}" >/dev/null
   done
 }
-pack DATA 00_info.txt -- BMP 01_background.bmp 02_well.bmp 03_block1.bmp -- SAMP 04_music.wav 05_land.wav 06_line.wav
-run "seven-objects" "It holds 7 objects; the game needs 13."
-pack DATA 00_info.txt -- BMP 01_background.bmp 02_well.bmp 03_block1.bmp -- SAMP 04_music.wav 05_land.wav \
-     06_line.wav -- BMP 07_block2.bmp 08_block3.bmp 09_block0.bmp 11_settled.bmp 11_settled.bmp 12_block4.bmp
-run "bitmap-for-the-font" "Object 10 (the title font) should be a font but is a bitmap."
-pack DATA 00_info.txt -- BMP 01_background.bmp 02_well.bmp 03_block1.bmp 03_block1.bmp -- SAMP 05_land.wav \
-     06_line.wav -- BMP 07_block2.bmp 08_block3.bmp 09_block0.bmp -- FONT 10_title_font.bmp -- BMP 11_settled.bmp 12_block4.bmp
-run "bitmap-for-the-music" "Object 4 (the music) should be a sample but is a bitmap."
-pack DATA 00_info.txt -- BMP 01_background.bmp 02_well.bmp 01_background.bmp -- SAMP 04_music.wav 05_land.wav \
-     06_line.wav -- BMP 07_block2.bmp 08_block3.bmp 09_block0.bmp -- FONT 10_title_font.bmp -- BMP 11_settled.bmp 12_block4.bmp
-run "background-for-a-block" "Object 3 (the block sprite) is 640x480 pixels; it should be 20x20."
-pack DATA 00_info.txt -- BMP 01_background.bmp 02_well.bmp 03_block1.bmp -- SAMP 04_music.wav 05_land.wav \
-     06_line.wav -- BMP 07_block2.bmp 08_block3.bmp 09_block0.bmp -- FONT 10_title_font.bmp -- BMP 11_settled.bmp 12_block4.bmp
+# The build's table of the objects, as gamegfx.h gives it: "NAME TYPE FILE" for each in
+# index order (the object BACKGROUND_BMP, a BMP, is the generator's background.bmp).
+mapfile -t objects < <(awk '$1 == "#define" && NF >= 6 {
+  name = substr($2, 9); file = tolower(name); n = match(file, /_[^_]*$/)
+  print name, $5, substr(file, 1, n - 1) "." substr(file, n + 1) }' "$E2E_GAMEGFX_H")
+# pack_table [NAME=TYPE:FILE]... [--first N]: packs the table's objects in its order, the
+# object NAME as the generator's FILE of kind TYPE instead; only the first N if asked.
+pack_table() {
+  local -A instead=()
+  local first=${#objects[@]}
+  while [ $# -gt 0 ]; do
+    case $1 in
+      --first) first=$2; shift 2 ;;
+      *) instead[${1%%=*}]=${1#*=}; shift ;;
+    esac
+  done
+  local args=() last="" i name type file
+  for ((i = 0; i < first; i++)); do
+    read -r name type file <<<"${objects[$i]}"
+    if [ -n "${instead[$name]:-}" ]; then type=${instead[$name]%%:*}; file=${instead[$name]#*:}; fi
+    if [ "$type" != "$last" ]; then
+      [ -n "$last" ] && args+=(--)
+      args+=("$type")
+      last=$type
+    fi
+    args+=("$file")
+  done
+  pack "${args[@]}"
+}
+index() { e2e_object_index "$1"; }
+count=${#objects[@]}
+pack_table --first 7
+run "seven-objects" "It holds 7 objects; the game needs $count."
+pack_table TITLE_FONT_BMP=BMP:settled.bmp
+run "bitmap-for-the-font" "Object $(index TITLE_FONT_BMP) (the title font) should be a font but is a bitmap."
+pack_table MUSIC_WAV=BMP:block1.bmp
+run "bitmap-for-the-music" "Object $(index MUSIC_WAV) (the music) should be a sample but is a bitmap."
+pack_table BLOCK1_BMP=BMP:background.bmp
+run "background-for-a-block" "Object $(index BLOCK1_BMP) (the block sprite) is 640x480 pixels; it should be 20x20."
+pack_table
 run "unsealed-copy-of-a-sealed-file" "it has been cut short"
+
+# The probe: the game loads an unchecked file first in a process of its own (itself,
+# started again), and a file whose seal holds is not probed. strace counts the starts.
+# probes NAME EXPECTED-TEXT COUNT: the case as run does it, and COUNT probe processes.
+probes() {
+  local name=$1 expected=$2 count=$3 trace="$work/probes-$1.trace"
+  local before=$failed
+  # The leak checker of a sanitizer build cannot work under strace.
+  wrapper=(env "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" strace -f -qq -e trace=execve -o "$trace")
+  run "$name" "$expected"
+  wrapper=()
+  [ "$failed" -eq "$before" ] || return 0
+  local started
+  started=$(grep -c 'execve("/proc/self/exe"' "$trace")
+  if [ "$started" -ne "$count" ]; then
+    echo "FAIL $name: $started probe processes started, not $count"
+    passed=$((passed - 1))
+    failed=$((failed + 1))
+  else
+    echo "ok   $name: $started probe processes"
+  fi
+}
+if ! reason=$(strace -qq -o /dev/null true 2>&1); then
+  echo "skip probes: strace cannot trace a program here: $reason"
+else
+  # Too few objects, in a file with a seal and in one without: the same message.
+  pack_table --first 7
+  "$(dirname "$good")/assets/make_gamegfx" seal "$work/case.dat"
+  probes "sealed-file-unprobed" "It holds 7 objects; the game needs $count." 0
+  pack_table --first 7
+  probes "unsealed-file-probed" "It holds 7 objects; the game needs $count." 1
+  # A file cut where the library's loader crashes: caught by the probe.
+  head -c 5000 "$good" > "$work/case.dat"
+  probes "crash-caught-by-the-probe" "its objects cannot be read" 1
+fi
 
 # Command-line arguments change nothing: the same message with or without them.
 run "arguments" "There is no gamegfx.dat in the working directory." -window --help gamegfx.dat 640 480

@@ -187,17 +187,33 @@ EOF
 # e2e_write_highs LINE...: writes highs.dat into the working folder, one line each.
 e2e_write_highs() { printf '%s\n' "$@" >"$E2E_WORK/highs.dat"; }
 
+# The index in gamegfx.dat of the object of a name (BACKGROUND_BMP), as the build's
+# gamegfx.h (written by `dat -h` from the build's table of the objects) gives it.
+e2e_object_index() {
+  local index
+  index=$(awk -v name="GAMEGFX_$1" '$1 == "#define" && $2 == name { print $3 }' "$E2E_GAMEGFX_H")
+  [[ -n $index ]] || e2e_fail "$E2E_GAMEGFX_H gives no index of an object $1"
+  echo "$index"
+}
+
 # Exports the pictures of gamegfx.dat that the screens are compared with, by their index
 # in the datafile: they are what the game loads, drawn as the generator drew them.
+# ctest passes the path of gamegfx.h as TESSORA_GAMEGFX_H; run by hand, the test finds it
+# where the build puts it beside gamegfx.dat.
 e2e_extract_references() {
-  local listing names=()
+  E2E_GAMEGFX_H=${TESSORA_GAMEGFX_H:-$(dirname "$E2E_DAT")/assets/include/gamegfx.h}
+  [[ -f $E2E_GAMEGFX_H ]] || e2e_fail "no gamegfx.h at $E2E_GAMEGFX_H (set TESSORA_GAMEGFX_H)"
+  local listing names=() music
   listing=$(dat -l "$E2E_DAT" </dev/null) || e2e_fail "dat cannot list $E2E_DAT"
-  # The length of the music (object 4), in seconds, e.g. "sample (16 bit mono, 22050, 15.0 sec)".
-  E2E_MUSIC_SECONDS=$(printf '%s\n' "$listing" | awk '/^- / { n++ } /^- / && n == 5 { for (i = 1; i < NF; i++) if ($(i + 1) ~ /^sec/) print $i }')
+  # The length of the music, in seconds, e.g. "sample (16 bit mono, 22050, 15.0 sec)".
+  music=$(e2e_object_index MUSIC_WAV)
+  E2E_MUSIC_SECONDS=$(printf '%s\n' "$listing" | awk -v m="$music" '/^- / && n++ == m { for (i = 1; i < NF; i++) if ($(i + 1) ~ /^sec/) print $i }')
+  [[ -n $E2E_MUSIC_SECONDS ]] || e2e_fail "object $music of $E2E_DAT is not a sample of a length: $listing"
   mapfile -t names < <(printf '%s\n' "$listing" | awk -F' - ' '/^- / { gsub(/ +$/, "", $2); print $2 }')
   local entry index role
-  for entry in 1:background 2:well 9:block0 3:block1 7:block2 8:block3 12:block4 11:settled; do
-    index=${entry%%:*}
+  for entry in BACKGROUND_BMP:background WELL_BMP:well BLOCK0_BMP:block0 BLOCK1_BMP:block1 BLOCK2_BMP:block2 \
+               BLOCK3_BMP:block3 BLOCK4_BMP:block4 SETTLED_BMP:settled; do
+    index=$(e2e_object_index "${entry%%:*}")
     role=${entry#*:}
     local name=${names[$index]:-}
     [[ -n $name ]] || e2e_fail "object $index of $E2E_DAT has no name to extract it by: $listing"

@@ -10,6 +10,7 @@
 
 #include "app/datafile_check.h"
 #include "app/seal.h"
+#include "platform/probe_process.h"
 
 namespace fs = std::filesystem;
 
@@ -71,6 +72,40 @@ TEST_F(DatafileCheckTest, TheProbeCatchesALoaderThatCrashes) {
   EXPECT_NE(probe_load(path.c_str()), "");
   write(bytes);
   EXPECT_EQ(probe_load(path.c_str()), "");
+}
+
+// What the game checks before its first load, and how many probe processes it starts
+// for it: none for a file whose seal holds, one for a file without a seal.
+TEST_F(DatafileCheckTest, OnlyAFileWithoutAValidSealIsProbed) {
+  const std::vector<char> unsealed(bytes.begin(), bytes.end() - seal_size);
+  std::vector<char> flipped = bytes;
+  flipped[100] = static_cast<char>(flipped[100] ^ 0x01);
+  std::vector<char> crashing(bytes.begin(), bytes.begin() + 5000);
+  // The two magic numbers and no count: the loader returns a table it wrote past.
+  std::vector<char> no_objects(bytes.begin(), bytes.begin() + 8);
+  struct Case {
+    const char *name;
+    std::vector<char> content;
+    bool sealed;
+    bool damaged;
+    int probes;
+  };
+  const Case cases[] = {
+      {"the built file", bytes, true, false, 0},
+      {"a byte changed under the seal", flipped, true, true, 0},
+      {"the built file without its seal", unsealed, false, false, 1},
+      {"a file cut where the loader crashes", crashing, false, true, 1},
+      {"a file cut before its count of objects", no_objects, false, true, 1},
+  };
+  for (const Case &c : cases) {
+    write(c.content);
+    const int before = probe_processes_started();
+    bool sealed = !c.sealed;
+    const std::string problem = check_before_loading(path.c_str(), sealed);
+    EXPECT_EQ(sealed, c.sealed) << c.name;
+    EXPECT_EQ(!problem.empty(), c.damaged) << c.name << ": \"" << problem << "\"";
+    EXPECT_EQ(probe_processes_started() - before, c.probes) << c.name;
+  }
 }
 
 }  // namespace

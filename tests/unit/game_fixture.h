@@ -15,6 +15,7 @@
 #include "app/graphics.h"
 #include "app/resources.h"
 #include "app/screen_copy.h"
+#include "gamegfx.h"
 #include "playfield/board.h"
 #include "playfield/piece.h"
 #include "play/timing.h"
@@ -112,10 +113,10 @@ class GameFixture : public ::testing::Test {
     return set > 0 && wrong == 0;
   }
 
-  // The datafile's samples by their place in it: 5 is the landing sound, 6 the line
-  // clear's (the datafile test hears which is which).
-  static const SAMPLE *land_sample() { return sample_object(5); }
-  static const SAMPLE *line_sample() { return sample_object(6); }
+  // The datafile's samples by their place in it, as gamegfx.h gives it (the datafile
+  // test hears which is which).
+  static const SAMPLE *land_sample() { return sample_object(GAMEGFX_LAND_WAV); }
+  static const SAMPLE *line_sample() { return sample_object(GAMEGFX_LINE_WAV); }
   static const SAMPLE *sample_object(int index) {
     return resources[index].type == DAT_SAMPLE ? static_cast<const SAMPLE *>(resources[index].dat) : nullptr;
   }

@@ -59,7 +59,8 @@ TEST_F(PlayfieldTest, EveryGridBuildsTheBlocksOfItsShapeAroundThePivot) {
 }
 
 TEST_F(PlayfieldTest, BuildGivesEveryBlockTheSpriteOfTheColour) {
-  const int index_of_colour[5] = {9, 3, 7, 8, 12};
+  const int index_of_colour[5] = {GAMEGFX_BLOCK0_BMP, GAMEGFX_BLOCK1_BMP, GAMEGFX_BLOCK2_BMP, GAMEGFX_BLOCK3_BMP,
+                                  GAMEGFX_BLOCK4_BMP};
   for (int colour = 0; colour < 5; ++colour) {
     game->piece->place_at_spawn();
     game->piece->build(2, 0, colour);
@@ -134,7 +135,7 @@ TEST_F(PlayfieldTest, SettleStampsAPieceAtTheFloorOrOnTheStackOnly) {
   place(2, 1, 240, 380);  // blocks at (240,380) (220,380) (260,380) (220,400)
   EXPECT_TRUE(board.settle(game->piece->xs, game->piece->ys));
   EXPECT_EQ(board.occupied_count(), 5);
-  EXPECT_EQ(board.cell_sprite[18][0], resources[11].dat);
+  EXPECT_EQ(board.cell_sprite[18][0], resources[GAMEGFX_SETTLED_BMP].dat);
 }
 
 TEST_F(PlayfieldTest, CanMoveLooksAtSettledBlocksAndBelowTheFloorButNotTheWalls) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/allegro_includes.h"
+#include "app/datafile_check.h"
 #include "key_queue.h"
 #include "scores/high_score_table.h"
 #include "sound_recorder.h"
@@ -27,6 +28,8 @@ class HeadlessAllegro : public ::testing::Environment {
 }  // namespace
 
 int main(int argc, char **argv) {
+  // The tests of the datafile probe start this program again as the probe.
+  run_as_probe_if_asked();
   // A save as a game makes it, for the permission tests that run it as other users:
   // unit_tests --save-score NAME SCORE stores the entry into highs.dat of the working
   // directory.
