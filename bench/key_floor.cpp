@@ -10,7 +10,7 @@
 #include <cstdlib>
 
 #include "app/allegro_includes.h"
-#include "app/x11_sync.h"
+#include "platform/display_sync.h"
 
 namespace {
 

@@ -34,7 +34,7 @@ set(TESSORA_INSTALL_GAMEDATADIR ${CMAKE_INSTALL_DATAROOTDIR}/games/tessora CACHE
   "Where gamegfx.dat goes, relative to the prefix")
 set(TESSORA_APP_ID org.tessora.tessora)
 
-set(linux_packaging ${CMAKE_SOURCE_DIR}/packaging/linux)
+set(linux_packaging ${PROJECT_SOURCE_DIR}/packaging/linux)
 set(linux_staging ${CMAKE_BINARY_DIR}/linux)
 
 # The launcher, with the ways from its folder to the game and to the data.

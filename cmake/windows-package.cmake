@@ -3,25 +3,15 @@
 #
 #   cmake --build <cross build dir> && cd <cross build dir> && cpack -G ZIP
 #
-# Included from the top CMakeLists.txt, or given to a Windows build as
-# -DCMAKE_PROJECT_INCLUDE=<this file> (scripts/build-windows does that). In the
-# second case it is read at the end of project(), before the game's targets
-# exist, so it defers itself to the end of the top directory.
+# Included once, at the end of the top CMakeLists.txt. A Windows build that also
+# names it as -DCMAKE_PROJECT_INCLUDE=<this file> reads it at the end of project()
+# first, where it does nothing.
 
-if(NOT WIN32)
+if(NOT WIN32 OR NOT TARGET tessora)
+  # Read before the game's targets exist (as CMAKE_PROJECT_INCLUDE, at the end of
+  # project()): nothing yet; the top CMakeLists.txt includes this file at its end.
   return()
 endif()
-get_property(tessora_windows_package_done GLOBAL PROPERTY TESSORA_WINDOWS_PACKAGE)
-if(tessora_windows_package_done)
-  return()
-endif()
-if(NOT TARGET tessora)
-  # EVAL fixes the file's path now; a deferred call reads its variables late.
-  cmake_language(EVAL CODE
-    "cmake_language(DEFER DIRECTORY [[${CMAKE_SOURCE_DIR}]] CALL include [[${CMAKE_CURRENT_LIST_FILE}]])")
-  return()
-endif()
-set_property(GLOBAL PROPERTY TESSORA_WINDOWS_PACKAGE TRUE)
 
 # gamegfx.dat as the assets build provides it.
 if(NOT TESSORA_GAMEGFX_DAT)

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/x11_sync.h"
+#include "platform/display_sync.h"
 
 int enlarged_origin(int scale, int picture_size) { return (scale - 1) * picture_size / 2; }
 

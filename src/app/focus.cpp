@@ -3,7 +3,7 @@
 #include <atomic>
 
 #include "app/allegro_includes.h"
-#include "app/x11_window.h"
+#include "platform/window_focus.h"
 
 namespace {
 

@@ -3,18 +3,15 @@
 #include <cstdlib>
 #include <ctime>
 
-#ifdef __linux__
-#include <sys/prctl.h>
-#endif
-
 #include "app/focus.h"
 #include "app/graphics.h"
-#include "app/key_repeat.h"
-#include "app/quit_request.h"
+#include "platform/key_repeat.h"
+#include "platform/quit_request.h"
 #include "app/resources.h"
 #include "app/screen_copy.h"
-#include "app/x11_window.h"
+#include "platform/window.h"
 #include "platform/display_loss.h"
+#include "platform/timer_slack.h"
 #include "playfield/board.h"
 #include "playfield/piece.h"
 #include "play/timing.h"
@@ -36,13 +33,11 @@ void Game::create_owned_objects() {
 void Game::init() {
   set_window_icon();
   set_window_class();
-#ifdef __linux__
   // The library's background thread wakes every millisecond only to look at the clock
   // (its work comes every 10 ms). A millisecond of timer slack, which the threads that
   // allegro_init starts inherit, lets the kernel fold those wake-ups together: half the
   // wake-ups, no tick lost (the timer thread counts elapsed time, not wake-ups).
-  prctl(PR_SET_TIMERSLACK, 1000000UL, 0, 0, 0);
-#endif
+  allow_timer_slack();
   if (allegro_init() != 0) {
     // Without a system driver (on X11: no display to open) every later call of the
     // library would crash. Say so and leave the rest of start-up undone.

@@ -7,10 +7,11 @@
 #include "app/display_scale.h"
 #include "app/enlarged_gui.h"
 #include "app/mode_failure.h"
-#include "app/quit_request.h"
+#include "platform/quit_request.h"
 #include "app/resources.h"
 #include "app/screen_copy.h"
 #include "platform/desktop.h"
+#include "platform/game_mode.h"
 #include "play/timing.h"
 
 BITMAP *back_buffer = nullptr;
@@ -115,43 +116,19 @@ bool show_mode_failure(const std::string &library_error) {
   return !quit_requested();
 }
 
-#ifdef ALLEGRO_WINDOWS
-// Whether full-screen DirectDraw lists 640x480 in 16-bit colour; true when it cannot tell.
-bool full_screen_has_game_mode() {
-  GFX_MODE_LIST *modes = get_gfx_mode_list(GFX_DIRECTX_ACCEL);
-  if (!modes) return true;
-  bool found = false;
-  for (int i = 0; i < modes->num_modes; ++i) {
-    const GFX_MODE &mode = modes->mode[i];
-    found = found || (mode.width == 640 && mode.height == 480 && mode.bpp == 16);
-  }
-  destroy_gfx_mode_list(modes);
-  return found;
-}
-#endif
-
-#ifdef ALLEGRO_WITH_XWINDOWS
-// The choices of the dialog that mean full screen. The library's own X11 full screen
-// switches the monitor's mode and grabs keyboard and pointer from an override-redirect
-// window: under a Wayland compositor (Xwayland) no key reaches it and the picture is
-// stretched, and on plain X it takes Alt+Tab away. The game's full screen is instead
-// a managed window of the output's size in the window manager's full-screen state, the
-// picture enlarged in it by a whole factor and centred on black.
-bool means_full_screen(int card) {
-  return card == GFX_AUTODETECT || card == GFX_AUTODETECT_FULLSCREEN || card == GFX_XWINDOWS_FULLSCREEN;
-}
-
-bool means_window(int card) { return card == GFX_AUTODETECT_WINDOWED || card == GFX_XWINDOWS; }
-
+// The game's full screen on a desktop that has one of its own (game_mode.h): a managed
+// window over the output, the picture enlarged in it by a whole factor and centred.
 int set_full_screen() {
   const Area output = desktop_output();
-  if (output.w < picture_width || output.h < picture_height) return set_gfx_mode(GFX_XWINDOWS, 640, 480, 0, 0);
+  if (output.w < picture_width || output.h < picture_height) {
+    return set_gfx_mode(managed_window_driver(), 640, 480, 0, 0);
+  }
   // Out of the dialog's mode first: the window is withdrawn, and its state and place are
   // set before the library maps it again.
   set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
   move_game_window(output.x, output.y);
   ask_full_screen_before_map();
-  if (set_gfx_mode(GFX_XWINDOWS, output.w, output.h, 0, 0) != 0) return -1;
+  if (set_gfx_mode(managed_window_driver(), output.w, output.h, 0, 0) != 0) return -1;
   ask_full_screen();
   const int scale = full_screen_scale(output.w, output.h);
   const Area picture = picture_on_screen(scale, output.w, output.h);
@@ -159,6 +136,8 @@ int set_full_screen() {
   return 0;
 }
 
+// And its window: the managed window in the middle of the work area, enlarged as the
+// desktop shows windows.
 int set_window(int card) {
   const Area work = desktop_work_area();
   const int scale = window_scale(work.w, work.h);
@@ -169,24 +148,19 @@ int set_window(int card) {
   set_screen_layout(ScreenLayout{scale, 0, 0});
   return 0;
 }
-#endif
 
 // The 640x480 mode on the driver chosen in the dialog.
 int set_game_mode(int card) {
   set_screen_layout(ScreenLayout{});
-#ifdef ALLEGRO_WITH_XWINDOWS
-  if (means_full_screen(card)) return set_full_screen();
-  if (means_window(card)) return set_window(card);
-#endif
-#ifdef ALLEGRO_WINDOWS
-  // "Autodetect" tries the full-screen drivers first and then a window, but a failed
-  // full-screen attempt need not leave the window usable: under a window manager, wine
-  // minimises the window when the focus moves during the attempt, and the window stays
-  // hidden (or the windowed driver fails on it) after. Where the display has no 640x480
-  // mode, go to the window at once.
-  if (card == GFX_AUTODETECT && !full_screen_has_game_mode()) card = GFX_AUTODETECT_WINDOWED;
-#endif
-  return set_gfx_mode(card, 640, 480, 0, 0);
+  switch (driver_choice(card)) {
+    case DriverChoice::full_screen:
+      return set_full_screen();
+    case DriverChoice::window:
+      return set_window(card);
+    case DriverChoice::as_chosen:
+      break;
+  }
+  return set_gfx_mode(card_for_game_mode(card), 640, 480, 0, 0);
 }
 
 }  // namespace

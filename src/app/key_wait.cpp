@@ -1,7 +1,7 @@
 #include "app/key_wait.h"
 
 #include "app/allegro_includes.h"
-#include "app/quit_request.h"
+#include "platform/quit_request.h"
 #include "app/screen_copy.h"
 #include "play/timing.h"
 

@@ -1,9 +1,9 @@
 // The main menu and the help page.
 #include "app/game.h"
 #include "app/graphics.h"
-#include "app/key_sync.h"
 #include "app/key_wait.h"
-#include "app/quit_request.h"
+#include "platform/key_sync.h"
+#include "platform/quit_request.h"
 #include "app/screen_copy.h"
 #include "app/sound.h"
 #include "play/timing.h"

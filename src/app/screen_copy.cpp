@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "app/graphics.h"
-#include "app/x11_sync.h"
+#include "platform/display_sync.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // the game, spend the powers and end the game. Repeats are counted in logic updates.
 #include "app/focus.h"
 #include "app/game.h"
-#include "app/key_sync.h"
+#include "platform/key_sync.h"
 #include "playfield/board.h"
 #include "playfield/piece.h"
 #include "play/timing.h"

@@ -1,8 +1,8 @@
 // The pause: no logic update and no tick until P is released and pressed again.
 #include "app/focus.h"
 #include "app/game.h"
-#include "app/key_sync.h"
-#include "app/quit_request.h"
+#include "platform/key_sync.h"
+#include "platform/quit_request.h"
 #include "play/timing.h"
 
 void Game::pause_loop() {

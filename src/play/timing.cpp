@@ -3,7 +3,7 @@
 #include <chrono>
 
 #include "app/allegro_includes.h"
-#include "app/quit_request.h"
+#include "platform/quit_request.h"
 
 std::atomic<int32_t> tick_counter{0};
 int32_t fall_delay = starting_fall_delay;

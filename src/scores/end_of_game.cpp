@@ -2,9 +2,9 @@
 // earns a place, and the game-over screen.
 #include "app/game.h"
 #include "app/graphics.h"
-#include "app/key_sync.h"
+#include "platform/key_sync.h"
 #include "app/key_wait.h"
-#include "app/quit_request.h"
+#include "platform/quit_request.h"
 #include "app/screen_copy.h"
 #include "play/timing.h"
 #include "scores/fade.h"

@@ -4,9 +4,9 @@
 
 #include "app/allegro_includes.h"
 #include "app/display_scale.h"
-#include "app/quit_request.h"
+#include "platform/quit_request.h"
 #include "app/screen_copy.h"
-#include "app/x11_sync.h"
+#include "platform/display_sync.h"
 
 std::vector<int> fade_alphas(int speed) {
   if (speed <= 0) speed = 16;

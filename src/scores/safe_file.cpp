@@ -7,7 +7,7 @@
 #include <random>
 #include <thread>
 
-#ifdef _WIN32
+#ifdef ALLEGRO_WINDOWS
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
@@ -26,7 +26,7 @@ namespace {
 // The stream for a descriptor just opened; the descriptor is closed when none can be made.
 FILE *stream_of(int fd, const char *mode) {
   if (fd < 0) return nullptr;
-#ifdef _WIN32
+#ifdef ALLEGRO_WINDOWS
   FILE *file = _fdopen(fd, mode);
   if (!file) _close(fd);
 #else
@@ -36,7 +36,7 @@ FILE *stream_of(int fd, const char *mode) {
   return file;
 }
 
-#ifdef _WIN32
+#ifdef ALLEGRO_WINDOWS
 
 FILE *stdio_create(const char *path, int) {
   return stream_of(_open(path, _O_CREAT | _O_EXCL | _O_WRONLY | _O_TEXT | _O_NOINHERIT,
@@ -142,7 +142,7 @@ bool stdio_write_line(FILE *file, const std::string &line) {
 bool stdio_flush(FILE *file) {
   if (std::fflush(file) != 0) return false;
   // Without this a crash of the system could leave the renamed file empty.
-#ifdef _WIN32
+#ifdef ALLEGRO_WINDOWS
   return _commit(_fileno(file)) == 0;
 #else
   return fsync(fileno(file)) == 0;
@@ -234,7 +234,7 @@ const FileOps stdio_file_ops = {stdio_create, stdio_copy_attributes, stdio_write
 
 FILE *open_regular_file(const std::string &path, bool &missing) {
   missing = false;
-#ifdef _WIN32
+#ifdef ALLEGRO_WINDOWS
   const int fd = _open(path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
   if (fd < 0) {
     missing = errno == ENOENT;
@@ -331,7 +331,7 @@ bool replace_file_lines(const std::string &path, const std::vector<std::string> 
 
 ReplaceLock::ReplaceLock(const std::string &path) {
   const fs::path target = link_target(path);
-#ifdef _WIN32
+#ifdef ALLEGRO_WINDOWS
   // A file beside it, for the lock alone; a folder where it cannot be made goes without.
   const std::string lock_path = target.string() + ".lock";
   HANDLE handle = CreateFileA(lock_path.c_str(), GENERIC_READ | GENERIC_WRITE,
@@ -367,7 +367,7 @@ ReplaceLock::ReplaceLock(const std::string &path) {
 }
 
 ReplaceLock::~ReplaceLock() {
-#ifdef _WIN32
+#ifdef ALLEGRO_WINDOWS
   if (handle_) {
     if (held_) {
       OVERLAPPED whole = {};

@@ -9,6 +9,11 @@
 // write is rewritten in place instead. ReplaceLock keeps other games out meanwhile.
 #pragma once
 
+// The library's configuration alone, for its platform macros: this file knows nothing
+// else of it, and its Windows part includes <windows.h>, which the whole of allegro.h
+// would clash with.
+#include <allegro/base.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -71,7 +76,7 @@ class ReplaceLock {
 
  private:
   bool held_ = false;
-#ifdef _WIN32
+#ifdef ALLEGRO_WINDOWS
   void *handle_ = nullptr;
 #else
   int fd_ = -1;

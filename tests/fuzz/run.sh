@@ -9,19 +9,20 @@ runs=${1:-50000}
 out=${TESSORA_FUZZ_DIR:-$root/build-fuzz}
 mkdir -p "$out"
 
-# The release's default clang, whose runtimes libclang-rt-dev brings.
+# The release's default clang, whose runtimes libclang-rt-dev brings, builds the target
+# against the game's own libraries (tests/fuzz/CMakeLists.txt): only the target and what
+# it links.
 cxx=${CXX_FUZZ:-clang++}
-"$cxx" -std=c++17 -g -O1 -Wall -Wextra \
-  -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer \
-  -I"$root/src" \
-  "$root/tests/fuzz/high_scores_fuzz.cpp" \
-  "$root/src/scores/high_score_table.cpp" "$root/src/scores/safe_file.cpp" \
-  "$root/src/app/graphics.cpp" "$root/src/app/resources.cpp" "$root/src/app/datafile_check.cpp" \
-  "$root/src/app/quit_request.cpp" "$root/src/app/screen_copy.cpp" "$root/src/app/x11_sync.cpp" \
-  "$root/src/app/display_scale.cpp" "$root/src/app/enlarged_gui.cpp" "$root/src/app/mode_failure.cpp" \
-  "$root/src/platform/display_loss.cpp" "$root/src/platform/x11/display_loss.cpp" \
-  "$root/src/platform/x11/desktop.cpp" "$root/src/play/timing.cpp" \
-  -lalleg -lXrandr -lX11 -o "$out/high_scores_fuzz"
+cc=${CC_FUZZ:-${cxx%++}}
+configure_log="$out/configure.log"
+build_log="$out/build.log"
+cmake -S "$root" -B "$out" -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" \
+  -DTESSORA_SANITIZE=ON -DTESSORA_FUZZ=ON -DTESSORA_TESTS=OFF -DTESSORA_BENCH=OFF >"$configure_log" 2>&1 ||
+  { tail -n 40 "$configure_log"; echo "high_scores_fuzz: configuring $out failed" >&2; exit 1; }
+cmake --build "$out" --target high_scores_fuzz -j "${TESSORA_FUZZ_JOBS:-$(nproc)}" >"$build_log" 2>&1 ||
+  { tail -n 40 "$build_log"; echo "high_scores_fuzz: building it failed" >&2; exit 1; }
+fuzzer="$out/tests/fuzz/high_scores_fuzz"
 
 # New inputs go to a scratch corpus; the seeds in the checkout are only read.
 # The target works in a directory of its own under TMPDIR: in memory where there is
@@ -33,7 +34,7 @@ log="$work/fuzz.log"
 start=$(date +%s%N)
 status=0
 TMPDIR=$work ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  "$out/high_scores_fuzz" -runs="$runs" -max_total_time=60 -max_len=4096 \
+  "$fuzzer" -runs="$runs" -max_total_time=60 -max_len=4096 \
   -artifact_prefix="$out/" "$work/corpus" "$root/tests/fuzz/corpus" >"$log" 2>&1 || status=$?
 end=$(date +%s%N)
 

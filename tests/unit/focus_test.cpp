@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "app/focus.h"
-#include "app/quit_request.h"
+#include "platform/quit_request.h"
 #include "game_fixture.h"
 
 namespace {

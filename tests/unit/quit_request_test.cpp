@@ -14,7 +14,7 @@
 #include <iterator>
 #include <string>
 
-#include "app/quit_request.h"
+#include "platform/quit_request.h"
 #include "game_fixture.h"
 #include "key_queue.h"
 

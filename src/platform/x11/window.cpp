@@ -1,8 +1,8 @@
-#include "app/x11_window.h"
+#include "platform/window.h"
 
-#include "app/allegro_includes.h"
+#include <allegro.h>
 
-#ifdef ALLEGRO_UNIX
+#ifdef ALLEGRO_WITH_XWINDOWS
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -42,32 +42,7 @@ void set_window_properties() {
   XUNLOCK();
 }
 
-bool focus_in_game_window() {
-  if (!_xwin.display) return false;
-  XLOCK();
-  Display *display = _xwin.display;
-  Window focus = None;
-  int revert = 0;
-  XGetInputFocus(display, &focus, &revert);
-  const Window root = XDefaultRootWindow(display);
-  if (focus == PointerRoot || focus == root) {
-    // Keys go to the window under the pointer: the top-level one of it is the game's
-    // managed or full-screen window, or another program's.
-    Window pointer_root = None, child = None;
-    int root_x = 0, root_y = 0, x = 0, y = 0;
-    unsigned int buttons = 0;
-    focus = None;
-    if (XQueryPointer(display, root, &pointer_root, &child, &root_x, &root_y, &x, &y, &buttons)) focus = child;
-  }
-  const bool inside = focus != None && (focus == _xwin.wm_window || focus == _xwin.window ||
-                                        (_xwin.fs_window != None && focus == _xwin.fs_window));
-  XUNLOCK();
-  return inside;
-}
-
 #else
-
-bool focus_in_game_window() { return false; }
 
 void set_window_class() {}
 

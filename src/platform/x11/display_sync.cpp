@@ -1,6 +1,6 @@
-#include "app/x11_sync.h"
+#include "platform/display_sync.h"
 
-#include "app/allegro_includes.h"
+#include <allegro.h>
 
 #ifdef ALLEGRO_WITH_XWINDOWS
 #include <xalleg.h>

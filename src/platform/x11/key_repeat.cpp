@@ -1,8 +1,8 @@
-#include "app/key_repeat.h"
+#include "platform/key_repeat.h"
 
-#include "app/allegro_includes.h"
+#include <allegro.h>
 
-#ifdef ALLEGRO_UNIX
+#ifdef ALLEGRO_WITH_XWINDOWS
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <xalleg.h>

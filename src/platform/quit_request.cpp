@@ -1,9 +1,9 @@
-#include "app/quit_request.h"
+#include "platform/quit_request.h"
 
 #include <atomic>
 #include <csignal>
 
-#include "app/allegro_includes.h"
+#include <allegro.h>
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "app/key_sync.h"
+#include "platform/key_sync.h"
 
-#include "app/allegro_includes.h"
+#include <allegro.h>
 
 #ifdef ALLEGRO_WINDOWS
 #include <winalleg.h>
