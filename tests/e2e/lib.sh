@@ -456,16 +456,14 @@ e2e_wait_exit() {
 # One xdotool process does all three, so that starting a process does not lengthen
 # the hold.
 e2e_hold() {
-  # The hold is the rule itself: the game polls key[], so a key must stay down a while.
-  xdotool keydown "$1" sleep "$(awk -v ms="$2" 'BEGIN { printf "%.3f", ms / 1000 }')" keyup "$1"
+  xdotool keydown "$1" sleep "$(awk -v ms="$2" 'BEGIN { printf "%.3f", ms / 1000 }')" keyup "$1" # the hold is the rule: the game polls key[]
 }
 
 # e2e_type KEY...: short presses for the screens that read the key queue.
 e2e_type() {
   local k
   for k in "$@"; do
-    # Times of the rule: a press of 30 ms, and 50 ms up so that the next one is a new press.
-    xdotool keydown "$k" sleep 0.03 keyup "$k" sleep 0.05
+    xdotool keydown "$k" sleep 0.03 keyup "$k" sleep 0.05 # times of the rule: 30 ms down, 50 ms up before the next press
   done
 }
 

@@ -62,8 +62,8 @@ start_game() {
   local named="" screen=""
   e2e_wait_for 20 "game $who's dialog window" dialog_window_of
   e2e_wait_until "game $who's dialog drawn" 15 e2e_is_dialog
-  # The key is sent to the window (no focus needed); the hold is the rule's own time.
-  xdotool keydown --window "$named" Return sleep 0.06 keyup --window "$named" Return
+  # The key is sent to the window: no focus is needed.
+  xdotool keydown --window "$named" Return sleep 0.06 keyup --window "$named" Return # held 60 ms, as the dialog's keys are
   e2e_wait_for_quietly 8 screen_window_of || e2e_fail "game $who: its dialog did not close after Return (waited $E2E_WAITED_MS ms): $(xwininfo -root -children)"
   printf -v "window_$who" '%s' "$named"
   printf -v "screen_$who" '%s' "$screen"
