@@ -42,17 +42,22 @@ differs_from() { ! same_as "$1" "$2"; }
 # wait_window WHAT SECONDS WINDOW PREDICATE ARGS...: screenshots of the window until
 # PREDICATE ARGS... SHOT holds; SHOT is then the screenshot that passed.
 wait_window() {
-  local what=$1 seconds=$2 win=$3 deadline
+  local what=$1 seconds=$2 win=$3
   shift 3
-  deadline=$(($(e2e_now_ms) + seconds * 1000))
   E2E_SHOT_NO=$((E2E_SHOT_NO + 1))
   SHOT=$(printf '%s/%02d-%s.png' "$E2E_SHOTS" "$E2E_SHOT_NO" "${what// /-}")
-  while :; do
-    if window_shot "$win" "$SHOT" 2>/dev/null && "$@" "$SHOT"; then return 0; fi
-    e2e_require_running "waiting for $what"
-    (($(e2e_now_ms) < deadline)) || e2e_fail "timed out after $seconds s waiting for $what; last screenshot $SHOT"
-    sleep 0.05
-  done
+  e2e_wait_for_quietly "$seconds" window_shows "$what" "$win" "$@" ||
+    e2e_fail "timed out after $seconds s waiting for $what; last screenshot $SHOT"
+}
+
+# window_shows WHAT WINDOW PREDICATE ARGS...: a screenshot of the window into SHOT, on
+# which the predicate holds; fails the test once the game has ended.
+window_shows() {
+  local what=$1 win=$2
+  shift 2
+  window_shot "$win" "$SHOT" 2>/dev/null && "$@" "$SHOT" && return 0
+  e2e_require_running "waiting for $what"
+  return 1
 }
 
 # The dialog's window: its size and its place on the screen.
@@ -83,7 +88,7 @@ key_in() { e2e_hold "$2" 60; }
 click_at() {
   local x y
   read -r x y <<<"$(xwininfo -id "$1" | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF } END { print x, y }')"
-  xdotool mousemove --sync $((x + $2)) $((y + $3)) mousedown 1 sleep 0.1 mouseup 1
+  xdotool mousemove --sync $((x + $2)) $((y + $3)) mousedown 1 sleep 0.1 mouseup 1 # held 0.1 s: the dialog polls mouse_b
 }
 
 # The menu on the screen, its 640x480 picture enlarged K times from (X, Y).
@@ -96,14 +101,17 @@ menu_at() {
 }
 
 wait_menu() {
-  local what=$1 k=$2 x=$3 y=$4 deadline
-  deadline=$(($(e2e_now_ms) + 20000))
-  until menu_at "$k" "$x" "$y"; do
-    e2e_require_running "waiting for $what"
-    (($(e2e_now_ms) < deadline)) || e2e_fail "no menu within 20 s ($what); last picture $E2E_LAST_SHOT"
-    sleep 0.1
-  done
+  local what=$1 k=$2 x=$3 y=$4
+  e2e_wait_for_quietly 20 menu_or_end "$what" "$k" "$x" "$y" ||
+    e2e_fail "no menu within 20 s ($what); last picture $E2E_LAST_SHOT"
   e2e_ok "$what: the menu is drawn"
+}
+
+# menu_or_end WHAT K X Y: the menu is drawn; fails the test once the game has ended.
+menu_or_end() {
+  menu_at "$2" "$3" "$4" && return 0
+  e2e_require_running "waiting for $1"
+  return 1
 }
 
 quit_game() {

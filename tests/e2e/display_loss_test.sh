@@ -34,16 +34,19 @@ loss_start_display() {
   [[ $wm == openbox ]] || return 0
   HOME=$E2E_DIR/home openbox --sm-disable >>"$E2E_DIR/openbox.log" 2>&1 &
   LOSS_WM_PID=$!
-  local ready i
+  local ready
   # It announces itself on the root window before it manages windows.
-  for i in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-    kill -0 "$LOSS_WM_PID" 2>/dev/null || e2e_fail "openbox ended at its start (see $E2E_DIR/openbox.log)"
-    sleep 0.05
-  done
+  e2e_wait_for_quietly 5 loss_wm_announced || true
   ready=$(bash "$(dirname "${BASH_SOURCE[0]}")/wm_ready.sh" 60 2>&1) ||
     e2e_fail "openbox does not manage windows: $ready (see $E2E_DIR/openbox.log)"
   e2e_log "openbox runs on $DISPLAY, process $LOSS_WM_PID; $ready"
+}
+
+# Whether openbox has announced itself on the root window; fails once it has ended.
+loss_wm_announced() {
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+  kill -0 "$LOSS_WM_PID" 2>/dev/null || e2e_fail "openbox ended at its start (see $E2E_DIR/openbox.log)"
+  return 1
 }
 
 # The end of the game is seen through a pipe: the game and the shell that waits for it
@@ -61,23 +64,21 @@ loss_open_watch() {
 # The menu in full screen under a window manager, which puts the dialog's window where it
 # likes: the dialog is looked at in its own window, and the menu fills the screen.
 loss_reach_menu_managed() {
-  local win attempt
+  local win
   e2e_write_highs AMY 900 BEN 700 CAT 500 DAN 300 EVA 10
   e2e_start_game
   exec {LOSS_WATCH_W}>&-
   quit_wait_dialog_unprompted
   win=$(e2e_dialog_window)
-  for attempt in 1 2 3; do
-    xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus --sync "$win"
-    e2e_hold Return 60
-    if e2e_wait_quietly 8 e2e_is_menu; then
-      e2e_ok "Return accepted the dialog: the menu fills the screen ($E2E_LAST_SHOT)"
-      return 0
-    fi
+  xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus --sync "$win"
+  e2e_wait_for 5 "the X server's focus on the dialog window $win (it is on $(xdotool getwindowfocus 2>&1))" \
+    e2e_has_focus "$win"
+  e2e_hold Return 60
+  if ! e2e_wait_quietly 8 e2e_is_menu; then
     e2e_require_running "after Return in the dialog"
-    e2e_log "the dialog did not take Return (attempt $attempt)"
-  done
-  e2e_fail "the dialog did not close after three presses of Return; last screenshot $E2E_LAST_SHOT"
+    e2e_fail "the dialog did not take Return (the X server's focus is on $(xdotool getwindowfocus 2>&1)); last screenshot $E2E_LAST_SHOT"
+  fi
+  e2e_ok "Return accepted the dialog: the menu fills the screen ($E2E_LAST_SHOT)"
 }
 
 # Brings the game to the screen of the case (the end of a game with a saved name for
@@ -146,8 +147,7 @@ loss_case() {
   if ((!ended)); then
     problem="still running ${LOSS_HANG_S} s after the signal to the server: hung"
     kill -KILL "$E2E_GAME_PID" 2>/dev/null || true
-    local i
-    for i in $(seq 100); do e2e_game_running || break; sleep 0.05; done
+    e2e_wait_for_quietly 5 e2e_game_ended || true
   fi
   status=$(cat "$E2E_DIR/game.status" 2>/dev/null) || status="unknown"
   E2E_GAME_PID=""

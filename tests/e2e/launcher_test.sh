@@ -63,37 +63,36 @@ message_window() {
 
 # wait_window SECONDS: waits for the message window; sets win to its id.
 wait_window() {
-  local deadline
-  deadline=$(($(e2e_now_ms) + $1 * 1000))
-  while :; do
-    win=$(message_window)
-    [[ -n $win ]] && return 0
-    e2e_game_running || e2e_fail "the launcher ended (status $(cat "$E2E_DIR/game.status")) without a message window; stderr: $(cat "$E2E_DIR/game.err")"
-    (($(e2e_now_ms) < deadline)) || e2e_fail "no message window within $1 s; stderr: $(cat "$E2E_DIR/game.err")"
-    sleep 0.05
-  done
+  e2e_wait_for_quietly "$1" window_or_end || true
+  [[ -n $win ]] && return 0
+  e2e_game_running || e2e_fail "the launcher ended (status $(cat "$E2E_DIR/game.status")) without a message window; stderr: $(cat "$E2E_DIR/game.err")"
+  e2e_fail "no message window within $1 s; stderr: $(cat "$E2E_DIR/game.err")"
+}
+
+# Whether the message window is there (win) or the launcher has ended.
+window_or_end() {
+  win=$(message_window)
+  [[ -n $win ]] || ! e2e_game_running
 }
 
 # wait_ended SECONDS: waits for the launcher to end; sets status to its exit status.
 wait_ended() {
-  local deadline
-  deadline=$(($(e2e_now_ms) + $1 * 1000))
-  while e2e_game_running; do
-    (($(e2e_now_ms) < deadline)) || e2e_fail "the launcher still runs after $1 s"
-    sleep 0.05
-  done
+  e2e_wait_for_quietly "$1" e2e_game_ended || e2e_fail "the launcher still runs after $1 s"
   E2E_GAME_PID=""
   status=$(cat "$E2E_DIR/game.status")
 }
 
 # wait_no_window SECONDS: waits until no message window is left.
 wait_no_window() {
-  local deadline
-  deadline=$(($(e2e_now_ms) + $1 * 1000))
-  while [[ -n $(message_window) ]]; do
-    (($(e2e_now_ms) < deadline)) || e2e_fail "a message window is still there after $1 s"
-    sleep 0.05
-  done
+  e2e_wait_for_quietly "$1" no_message_window || e2e_fail "a message window is still there after $1 s"
+}
+
+no_message_window() { [[ -z $(message_window) ]]; }
+
+# Whether the reference window is there (win).
+reference_window_shown() {
+  win=$(message_window)
+  [[ -n $win ]]
 }
 
 # window_picture WINDOW FILE: the window's content as a PNG.
@@ -102,15 +101,10 @@ window_picture() { xwd -id "$1" -silent | convert xwd:- -depth 8 "png24:$2"; }
 # reference_picture TEXT_FILE FILE: a window that xmessage draws from the text with the
 # launcher's options, as a PNG; the window is closed again.
 reference_picture() {
-  local pid win="" deadline
+  local pid win=""
   XENVIRONMENT=$wide_fonts xmessage -fn fixed -title tessora -center -buttons OK:0 -default OK -file "$1" 2>/dev/null &
   pid=$!
-  deadline=$(($(e2e_now_ms) + 15000))
-  while [[ -z $win ]]; do
-    (($(e2e_now_ms) < deadline)) || { kill "$pid"; e2e_fail "the reference xmessage showed no window"; }
-    sleep 0.05
-    win=$(message_window)
-  done
+  e2e_wait_for_quietly 15 reference_window_shown || { kill "$pid"; e2e_fail "the reference xmessage showed no window"; }
   window_picture "$win" "$2"
   kill "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
@@ -202,7 +196,7 @@ for entry in "${cases[@]}"; do
     check_stderr "$name" "$first" "$reason"
     shot=$E2E_SHOTS/$name-window.png
     window_picture "$win" "$shot"
-    sleep 0.5
+    sleep 0.5 # a time of the rule: half a second with the message shown, in which the launcher must not end
     e2e_game_running || e2e_fail "$name: the launcher ended while its message was still shown"
     width=$(identify -format %w "$shot")
     ((width < widest)) || e2e_fail "$name: the window is as wide as xmessage makes them ($widest pixels): its lines are cut off"
@@ -244,12 +238,12 @@ e2e_check "a writable XDG_DATA_HOME: no message, the launcher becomes the game i
 mkdir "$E2E_DIR/data-home"
 e2e_give_to_player "$E2E_DIR/data-home"
 start_launcher "$prefix/games/tessora" "$home" XDG_DATA_HOME="$E2E_DIR/data-home" DISPLAY="$DISPLAY"
-deadline=$(($(e2e_now_ms) + 15000))
-until [[ $(readlink "/proc/$E2E_GAME_PID/exe" 2>/dev/null) == "$prefix/libexec/tessora/tessora" ]]; do
+# Whether the launcher's process runs the game now; fails once it has ended.
+became_game() {
   e2e_game_running || e2e_fail "the launcher ended with status $(cat "$E2E_DIR/game.status"): $(cat "$E2E_DIR/game.err")"
-  (($(e2e_now_ms) < deadline)) || e2e_fail "process $E2E_GAME_PID did not become the game within 15 s"
-  sleep 0.05
-done
+  [[ $(readlink "/proc/$E2E_GAME_PID/exe" 2>/dev/null) == "$prefix/libexec/tessora/tessora" ]]
+}
+e2e_wait_for 15 "process $E2E_GAME_PID to become the game" became_game
 [[ $(readlink "/proc/$E2E_GAME_PID/cwd") == "$E2E_DIR/data-home/tessora" ]] ||
   e2e_fail "the game runs in $(readlink "/proc/$E2E_GAME_PID/cwd"), not in $E2E_DIR/data-home/tessora"
 cmp -s "$E2E_DIR/data-home/tessora/gamegfx.dat" "$E2E_DAT" || e2e_fail "the data folder lacks the installed gamegfx.dat"

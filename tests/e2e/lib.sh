@@ -69,6 +69,46 @@ e2e_expect() {
   if ! (($condition)); then e2e_fail "$* (expected $condition)"; fi
 }
 
+# ------------------------------------------------------------------------------ waits
+
+# Every wait of the tests is a poll of what the step needs (a window mapped, a picture
+# drawn, a process ended, a file written), with a deadline; this is its one interval
+# between tries, short against every deadline.
+e2e_poll_pause() { sleep 0.05; }
+
+# e2e_wait_for_quietly SECONDS COMMAND [ARGS...]: runs COMMAND until it succeeds; returns 1
+# once SECONDS (may be fractional) have passed without. Sets E2E_WAITED_MS to the time taken.
+e2e_wait_for_quietly() {
+  local ms start deadline
+  ms=$(awk -v s="$1" 'BEGIN { printf "%d", s * 1000 }')
+  shift
+  start=$(e2e_now_ms)
+  deadline=$((start + ms))
+  while :; do
+    if "$@"; then
+      E2E_WAITED_MS=$(($(e2e_now_ms) - start))
+      return 0
+    fi
+    if (($(e2e_now_ms) >= deadline)); then
+      E2E_WAITED_MS=$(($(e2e_now_ms) - start))
+      return 1
+    fi
+    e2e_poll_pause
+  done
+}
+
+# e2e_wait_for SECONDS WHAT COMMAND [ARGS...]: the same, failing after SECONDS with a
+# message that says what was waited for and for how long.
+e2e_wait_for() {
+  local seconds=$1 what=$2
+  shift 2
+  e2e_wait_for_quietly "$seconds" "$@" ||
+    e2e_fail "timed out waiting for $what: not there after $E2E_WAITED_MS ms (deadline $seconds s)"
+}
+
+# e2e_pid_gone PID: whether the process has ended.
+e2e_pid_gone() { ! kill -0 "$1" 2>/dev/null; }
+
 # ----------------------------------------------------------------------------- set-up
 
 # e2e_init GAME_BINARY GAMEGFX_DAT: checks the tools, makes the temporary folders, starts
@@ -108,8 +148,7 @@ e2e_cleanup() {
   set +e
   if [[ -n $E2E_GAME_PID ]] && e2e_game_running && kill -0 "$E2E_GAME_PID" 2>/dev/null; then
     kill "$E2E_GAME_PID" 2>/dev/null
-    local i
-    for i in $(seq 20); do kill -0 "$E2E_GAME_PID" 2>/dev/null || break; sleep 0.1; done
+    e2e_wait_for_quietly 2 e2e_pid_gone "$E2E_GAME_PID"
     kill -9 "$E2E_GAME_PID" 2>/dev/null
   fi
   if [[ -n $E2E_XVFB_PID ]]; then
@@ -141,22 +180,28 @@ e2e_cleanup() {
 # -noreset keeps the server as it is when its last client goes: a server that resets
 # refuses the clients that connect in the meantime ("Can't open display").
 e2e_start_xvfb() {
-  local i n=""
   rm -f "$E2E_DIR/xvfb.display"
   Xvfb -displayfd 3 -screen 0 "${E2E_SCREEN}x24" -nolisten tcp -noreset 3>"$E2E_DIR/xvfb.display" >"$E2E_DIR/xvfb.log" 2>&1 &
   E2E_XVFB_PID=$!
-  for i in $(seq 600); do
-    kill -0 "$E2E_XVFB_PID" 2>/dev/null || break
-    # The file is made by the background shell that starts Xvfb: it may not be there yet.
-    n=$(cat "$E2E_DIR/xvfb.display" 2>/dev/null) || n=""
-    if [[ $n =~ ^[0-9]+$ ]] && DISPLAY=":$n" xwininfo -root >/dev/null 2>&1; then
-      export DISPLAY=":$n"
-      e2e_log "Xvfb runs on display $DISPLAY, screen $E2E_SCREEN"
-      return 0
-    fi
-    sleep 0.05
-  done
+  e2e_wait_for_quietly 30 e2e_xvfb_answers || true
+  if [[ -n $E2E_XVFB_DISPLAY ]]; then
+    export DISPLAY=$E2E_XVFB_DISPLAY
+    e2e_log "Xvfb runs on display $DISPLAY, screen $E2E_SCREEN (up in $E2E_WAITED_MS ms)"
+    return 0
+  fi
   e2e_fail "Xvfb did not start within 30 s (see $E2E_DIR/xvfb.log)"
+}
+
+# Whether the Xvfb just started has written its display number and accepts clients
+# (then E2E_XVFB_DISPLAY is set); also true once it has ended, so that the wait stops.
+e2e_xvfb_answers() {
+  local n
+  E2E_XVFB_DISPLAY=""
+  kill -0 "$E2E_XVFB_PID" 2>/dev/null || return 0
+  # The file is made by the background shell that starts Xvfb: it may not be there yet.
+  n=$(cat "$E2E_DIR/xvfb.display" 2>/dev/null) || n=""
+  [[ $n =~ ^[0-9]+$ ]] && DISPLAY=":$n" xwininfo -root >/dev/null 2>&1 || return 1
+  E2E_XVFB_DISPLAY=":$n"
 }
 
 # e2e_restart_xvfb SIZE: stops the test's X server (the game must have ended) and starts
@@ -255,8 +300,7 @@ e2e_start_command() {
     echo "$status" >"$E2E_DIR/game.status"
   ) &
   disown
-  local i
-  for i in $(seq 100); do [[ -s $E2E_DIR/game.pid ]] && break; sleep 0.02; done
+  e2e_wait_for 2 "the started process's id in $E2E_DIR/game.pid" test -s "$E2E_DIR/game.pid"
   E2E_GAME_PID=$(cat "$E2E_DIR/game.pid")
 }
 
@@ -303,6 +347,7 @@ e2e_start_game() {
 }
 
 e2e_game_running() { [[ ! -e $E2E_DIR/game.status ]]; }
+e2e_game_ended() { [[ -e $E2E_DIR/game.status ]]; }
 
 e2e_require_running() {
   e2e_game_running || e2e_fail "the game has ended unexpectedly ($*), exit status $(cat "$E2E_DIR/game.status"); see $E2E_DIR/game.err"
@@ -312,24 +357,27 @@ e2e_require_running() {
 # once it shows), waiting up to 20 s. On a failure the server's window tree is kept in
 # the test's folder, with the windows so named, mapped or not, in the message.
 e2e_dialog_window() {
-  local win="" deadline
-  deadline=$(($(e2e_now_ms) + 20000))
-  while [[ -z $win ]]; do
+  E2E_DIALOG_WIN=""
+  e2e_wait_for_quietly 20 e2e_dialog_shown || true
+  if [[ -z $E2E_DIALOG_WIN ]]; then
     e2e_require_running "waiting for the dialog"
-    win=$(xdotool search --onlyvisible --name '^tessora$' 2>/dev/null | head -n 1) || true
-    [[ -n $win ]] && break
-    if (($(e2e_now_ms) >= deadline)); then
-      xwininfo -root -tree >"$E2E_DIR/windows.txt" 2>&1 || true
-      e2e_fail "no visible window titled tessora within 20 s (windows so named, mapped or not: $(xdotool search --name '^tessora$' 2>/dev/null | tr '\n' ' '); tree in $E2E_DIR/windows.txt)"
-    fi
-    sleep 0.1
-  done
-  echo "$win"
+    xwininfo -root -tree >"$E2E_DIR/windows.txt" 2>&1 || true
+    e2e_fail "no visible window titled tessora within 20 s (windows so named, mapped or not: $(xdotool search --name '^tessora$' 2>/dev/null | tr '\n' ' '); tree in $E2E_DIR/windows.txt)"
+  fi
+  echo "$E2E_DIALOG_WIN"
+}
+
+# Whether a visible window titled tessora exists (E2E_DIALOG_WIN); also true once the
+# game has ended, which the caller then reports.
+e2e_dialog_shown() {
+  e2e_game_running || return 0
+  E2E_DIALOG_WIN=$(xdotool search --onlyvisible --name '^tessora$' 2>/dev/null | head -n 1) || true
+  [[ -n $E2E_DIALOG_WIN ]]
 }
 
 # Accepts Allegro's graphics-mode dialog with Return and waits for the 640x480 screen.
 e2e_accept_dialog() {
-  local win attempt
+  local win
   e2e_check "the graphics-mode dialog opens in a 320x200 window titled tessora"
   win=$(e2e_dialog_window)
   local geometry
@@ -339,27 +387,65 @@ e2e_accept_dialog() {
   h=$(awk '/Height:/ { print $2 }' <<<"$geometry")
   [[ $w == 320 && $h == 200 ]] || e2e_fail "the dialog window is ${w}x${h}, not 320x200"
   e2e_ok "window $win, ${w}x${h}"
-  xdotool windowfocus --sync "$win"
-  e2e_wait_until "the dialog drawn" 15 e2e_is_dialog
-  e2e_ok "dialog drawn ($E2E_LAST_SHOT)"
-  for attempt in 1 2 3; do
-    e2e_hold Return 60
-    if e2e_wait_quietly 8 e2e_is_game_screen; then
-      e2e_ok "Return accepted the dialog: the 640x480 screen is up ($E2E_LAST_SHOT)"
-      return 0
-    fi
+  e2e_focus_dialog "$win"
+  e2e_hold Return 60
+  if ! e2e_wait_quietly 8 e2e_is_game_screen; then
     e2e_require_running "after Return in the dialog"
-    e2e_log "the dialog did not take Return (attempt $attempt); focusing it again"
-    xdotool windowfocus --sync "$win" || true
-  done
-  e2e_fail "the dialog did not close after three presses of Return; last screenshot $E2E_LAST_SHOT"
+    e2e_fail "the dialog did not take Return (the X server's focus is on $(xdotool getwindowfocus 2>&1)); last screenshot $E2E_LAST_SHOT"
+  fi
+  e2e_ok "Return accepted the dialog: the 640x480 screen is up ($E2E_LAST_SHOT)"
 }
 
-# The dialog: the 320x200 window at the top left holds much white and some black.
+# e2e_focus_dialog WINDOW: brings the dialog to where a key reaches it: the window has the
+# X server's input focus (as the server itself reports it) and the dialog is drawn.
+e2e_focus_dialog() {
+  local win=$1
+  xdotool windowfocus --sync "$win"
+  e2e_wait_for 5 "the X server's focus on the dialog window $win (it is on $(xdotool getwindowfocus 2>&1))" \
+    e2e_has_focus "$win"
+  e2e_wait_until "the dialog drawn" 15 e2e_is_dialog
+  e2e_ok "dialog drawn and focused ($E2E_LAST_SHOT)"
+}
+
+# e2e_choose_auto_windowed WINDOW: in the focused, drawn dialog, moves the selection two
+# entries down the driver list to "Auto windowed" (each Down waited for until the dialog
+# has drawn the moved selection) and presses Return.
+e2e_choose_auto_windowed() {
+  local down before
+  for down in 1 2; do
+    e2e_shot "dialog-before-down-$down"
+    before=$E2E_LAST_SHOT
+    e2e_hold Down 60
+    e2e_wait_until "the dialog's selection moved by Down $down" 5 e2e_dialog_changed "$before"
+  done
+  e2e_hold Return 60
+}
+
+# e2e_dialog_changed BEFORE SHOT: the dialog's 320x200 differs from BEFORE in a few
+# hundred pixels at least (a selection bar moved).
+e2e_dialog_changed() { (($(e2e_differing "$2" 0 0 "$1" 0 0 320 200) > 200)); }
+
+# e2e_has_focus WINDOW: whether the X server's input focus is on the window or inside it.
+e2e_has_focus() {
+  local focus child
+  focus=$(xdotool getwindowfocus 2>/dev/null) || return 1
+  # xdotool prints ids in decimal, xwininfo in hexadecimal: compared as numbers.
+  (($(printf '%d' "$1") == focus)) && return 0
+  for child in $(xwininfo -children -id "$1" 2>/dev/null | awk '/^ +0x/ { print $1 }'); do
+    (($(printf '%d' "$child") == focus)) && return 0
+  done
+  return 1
+}
+
+# The dialog: the 320x200 window at the top left holds much white and some black, and
+# it is drawn to the end: its list of modes, drawn after the list of drivers, shows its
+# rows (some 1200 black pixels in its third to eighth rows; a list not drawn yet is white).
 e2e_is_dialog() {
-  local white
+  local white modes
   white=$(e2e_count_colour "$1" 0 0 320 200 255 255 255 0)
-  ((white > 10000))
+  ((white > 10000)) || return 1
+  modes=$(e2e_count_colour "$1" 205 62 80 48 0 0 0 0)
+  ((modes > 600))
 }
 
 # The game's screen fills all 640x480: the part the dialog does not cover is drawn.
@@ -371,12 +457,9 @@ e2e_is_game_screen() {
 
 # e2e_wait_exit SECONDS: waits for the game to end and checks that its exit status is 0.
 e2e_wait_exit() {
-  local deadline status
-  deadline=$(($(e2e_now_ms) + $1 * 1000))
-  while e2e_game_running; do
-    (($(e2e_now_ms) < deadline)) || e2e_fail "the game is still running $1 s after it was told to quit"
-    sleep 0.05
-  done
+  local status
+  e2e_wait_for_quietly "$1" e2e_game_ended ||
+    e2e_fail "the game is still running $1 s after it was told to quit"
   status=$(cat "$E2E_DIR/game.status")
   E2E_GAME_PID=""
   [[ $status -eq 0 ]] || e2e_fail "the game ended with exit status $status (see $E2E_DIR/game.err)"
@@ -389,14 +472,14 @@ e2e_wait_exit() {
 # One xdotool process does all three, so that starting a process does not lengthen
 # the hold.
 e2e_hold() {
-  xdotool keydown "$1" sleep "$(awk -v ms="$2" 'BEGIN { printf "%.3f", ms / 1000 }')" keyup "$1"
+  xdotool keydown "$1" sleep "$(awk -v ms="$2" 'BEGIN { printf "%.3f", ms / 1000 }')" keyup "$1" # the hold is the rule: the game polls key[]
 }
 
 # e2e_type KEY...: short presses for the screens that read the key queue.
 e2e_type() {
   local k
   for k in "$@"; do
-    xdotool keydown "$k" sleep 0.03 keyup "$k" sleep 0.05
+    xdotool keydown "$k" sleep 0.03 keyup "$k" sleep 0.05 # times of the rule: 30 ms down, 50 ms up before the next press
   done
 }
 
@@ -444,7 +527,7 @@ e2e_wait_quietly() {
     if "$@" "$file"; then return 0; fi
     (($(e2e_now_ms) < deadline)) || return 1
     e2e_game_running || return 1
-    sleep 0.05
+    e2e_poll_pause
   done
 }
 
@@ -710,29 +793,28 @@ e2e_audio_loud() {
 
 # e2e_wait_audio BYTES SECONDS: waits until the recording holds at least BYTES bytes.
 e2e_wait_audio() {
-  local bytes=$1 deadline
-  deadline=$(($(e2e_now_ms) + $2 * 1000))
-  while (($(e2e_audio_size) < bytes)); do
+  e2e_wait_for_quietly "$2" e2e_audio_reached "$1" || true
+  if (($(e2e_audio_size) < $1)); then
     e2e_require_running "waiting for sound to be written"
-    (($(e2e_now_ms) < deadline)) || e2e_fail "the sound recording $E2E_AUDIO did not reach $bytes bytes within $2 s (it has $(e2e_audio_size))"
-    sleep 0.05
-  done
+    e2e_fail "the sound recording $E2E_AUDIO did not reach $1 bytes within $2 s (it has $(e2e_audio_size))"
+  fi
 }
+
+# e2e_audio_reached BYTES: whether the recording holds BYTES bytes; also true once the
+# game has ended, which the caller then reports.
+e2e_audio_reached() { (($(e2e_audio_size) >= $1)) || ! e2e_game_running; }
 
 # e2e_wait_sound FROM SECONDS: waits for sound (not silence) written after byte FROM;
 # prints the offset where it was found.
 e2e_wait_sound() {
-  local from=$1 deadline size
-  deadline=$(($(e2e_now_ms) + $2 * 1000))
-  while :; do
-    size=$(e2e_audio_size)
-    if ((size > from)) && (($(e2e_audio_loud "$from" "$size") > 0)); then
-      echo "$size"
-      return 0
-    fi
-    (($(e2e_now_ms) < deadline)) || return 1
-    sleep 0.1
-  done
+  e2e_wait_for_quietly "$2" e2e_sound_after "$1" || return 1
+  echo "$E2E_SOUND_AT"
+}
+
+# e2e_sound_after FROM: whether sound was written after byte FROM (E2E_SOUND_AT is the size then).
+e2e_sound_after() {
+  E2E_SOUND_AT=$(e2e_audio_size)
+  ((E2E_SOUND_AT > $1)) && (($(e2e_audio_loud "$1" "$E2E_SOUND_AT") > 0))
 }
 
 # ------------------------------------------------------------------ shared screens

@@ -45,7 +45,7 @@ e2e_check "Left held from the right wall to the left one: a move every 8 updates
 e2e_hold Right 1300
 watch_well 2000 "$E2E_DIR/sideways.txt" &
 watcher=$!
-sleep 0.2
+e2e_wait_for 5 "the watcher's first look at the well" test -s "$E2E_DIR/sideways.txt"
 e2e_hold Left 1500
 wait "$watcher"
 sed 's/^/      /' "$E2E_DIR/sideways.txt"

@@ -53,28 +53,34 @@ E2E_SILENCE=0
 
 # wait_recorded BYTES SECONDS: waits until the recording holds at least BYTES bytes.
 wait_recorded() {
-  local deadline
-  deadline=$(($(e2e_now_ms) + $2 * 1000))
-  while (($(e2e_audio_size) < $1)); do
-    kill -0 "$PAREC_PID" 2>/dev/null || e2e_fail "parec has ended (see $E2E_DIR/parec.err)"
-    (($(e2e_now_ms) < deadline)) || e2e_fail "the recording did not reach $1 bytes within $2 s (it has $(e2e_audio_size))"
-    sleep 0.05
-  done
+  e2e_wait_for_quietly "$2" recorded "$1" ||
+    e2e_fail "the recording did not reach $1 bytes within $2 s (it has $(e2e_audio_size))"
+}
+
+# recorded BYTES: whether the recording holds BYTES bytes; fails once parec has ended.
+recorded() {
+  (($(e2e_audio_size) >= $1)) && return 0
+  kill -0 "$PAREC_PID" 2>/dev/null || e2e_fail "parec has ended (see $E2E_DIR/parec.err)"
+  return 1
 }
 
 # wait_for WHAT SECONDS COMMAND...: waits until the command succeeds, with the server up.
 wait_for() {
-  local what=$1 seconds=$2 deadline
-  deadline=$(($(e2e_now_ms) + seconds * 1000))
+  local what=$1 seconds=$2
   shift 2
-  until "$@" >/dev/null 2>&1; do
-    kill -0 "$SERVER_PID" 2>/dev/null || e2e_fail "the sound server has ended while waiting for $what (see $E2E_DIR/server.log)"
-    if (($(e2e_now_ms) >= deadline)); then
-      pactl list >"$E2E_DIR/pactl-list.txt" 2>&1 || true
-      e2e_fail "no $what within $seconds s (see $E2E_DIR/server.log and pactl-list.txt)"
-    fi
-    sleep 0.1
-  done
+  if ! e2e_wait_for_quietly "$seconds" server_answers "$what" "$@"; then
+    pactl list >"$E2E_DIR/pactl-list.txt" 2>&1 || true
+    e2e_fail "no $what within $seconds s (see $E2E_DIR/server.log and pactl-list.txt)"
+  fi
+}
+
+# server_answers WHAT COMMAND...: whether the command succeeds; fails once the server has ended.
+server_answers() {
+  local what=$1
+  shift
+  "$@" >/dev/null 2>&1 && return 0
+  kill -0 "$SERVER_PID" 2>/dev/null || e2e_fail "the sound server has ended while waiting for $what (see $E2E_DIR/server.log)"
+  return 1
 }
 
 # The game's stream: "SINK API" of each sink input whose client is the game's process,
@@ -125,10 +131,13 @@ mkdir -m 700 "$XDG_RUNTIME_DIR"
 mkdir -p "$XDG_CONFIG_HOME/wireplumber/bluetooth.lua.d"
 echo 'bluez_monitor.enabled = false' >"$XDG_CONFIG_HOME/wireplumber/bluetooth.lua.d/80-tessora-test.lua"
 # The session manager and the PulseAudio server connect to PipeWire's socket: they start
-# once it is there.
+# once it is there (the shell inside waits with lib.sh's own poll).
+export -f e2e_now_ms e2e_poll_pause e2e_wait_for_quietly
 setsid dbus-run-session -- bash -c '
   pipewire &
-  until [[ -S $XDG_RUNTIME_DIR/pipewire-0 ]]; do kill -0 $! || exit 1; sleep 0.02; done
+  socket_or_end() { [[ -S $XDG_RUNTIME_DIR/pipewire-0 ]] || ! kill -0 "$1"; }
+  e2e_wait_for_quietly 30 socket_or_end $!
+  [[ -S $XDG_RUNTIME_DIR/pipewire-0 ]] || exit 1
   wireplumber &
   pipewire-pulse &
   wait' >"$E2E_DIR/server.log" 2>&1 &

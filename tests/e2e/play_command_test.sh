@@ -17,12 +17,12 @@ e2e_start_command "$E2E_DIR" env HOME="$E2E_DIR/home" XDG_DATA_HOME="$data_home"
   ALSA_CONFIG_PATH="$E2E_DIR/asound.conf" bash "$root/scripts/play"
 # The command builds first (a checkout built already takes seconds), then becomes the game.
 game=$root/build/tessora
-deadline=$(($(e2e_now_ms) + 240000))
-until [[ $(readlink "/proc/$E2E_GAME_PID/exe" 2>/dev/null) == "$game" ]]; do
+# Whether the command's process runs the game now; fails once it has ended.
+became_game() {
   e2e_require_running "scripts/play before the game started; its output: $(tail -n 5 "$E2E_DIR/game.out")"
-  (($(e2e_now_ms) < deadline)) || e2e_fail "scripts/play did not become $game within 240 s"
-  sleep 0.1
-done
+  [[ $(readlink "/proc/$E2E_GAME_PID/exe" 2>/dev/null) == "$game" ]]
+}
+e2e_wait_for 240 "scripts/play to become $game" became_game
 grep -q 'Built target tessora' "$E2E_DIR/game.out" || e2e_fail "scripts/play did not build the game: $(cat "$E2E_DIR/game.out")"
 e2e_ok "it built the game and runs $game"
 

@@ -167,7 +167,7 @@ preview=$(e2e_preview_map "$landed_shot")
 e2e_shape_at "$(piece_cells "$preview")" 2 2 >/dev/null || e2e_fail "the preview shows no next piece: $preview"
 e2e_ok "the preview shows a new next piece"
 
-sleep 0.3
+sleep 0.3 # a time of the rule: 18 updates after the landing, in which the settled blocks must stay
 e2e_shot after-landing
 [[ $(e2e_cells "$(e2e_well_map "$E2E_LAST_SHOT")" '#') == "$settled" ]] ||
   e2e_fail "the settled blocks did not stay where they landed ($E2E_LAST_SHOT)"
@@ -185,7 +185,7 @@ e2e_wait_until "\"PAUSED\"" 5 shows_paused
 e2e_expect_text_at "\"PAUSED\" at (440, 400)" "$E2E_LAST_SHOT" "$frame" 440 400 200 42 200
 paused=$(piece_cells "$(e2e_well_map "$E2E_LAST_SHOT")")
 [[ $(wc -l <<<"$paused") -eq 4 ]] || e2e_fail "no falling piece in the paused frame ($E2E_LAST_SHOT)"
-sleep "$pause_seconds"
+sleep "$pause_seconds" # the rule's own time: the piece stands still for that long
 e2e_shot paused-still
 shows_paused "$E2E_LAST_SHOT" || e2e_fail "\"PAUSED\" went away during the pause ($E2E_LAST_SHOT)"
 [[ $(piece_cells "$(e2e_well_map "$E2E_LAST_SHOT")") == "$paused" ]] ||

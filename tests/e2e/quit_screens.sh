@@ -24,13 +24,8 @@ quit_is_fading() { awk -v m="$(e2e_mean "$1")" -v p="$QUIT_PLAY_BRIGHTNESS" 'BEG
 quit_accept_dialog_windowed() {
   local win
   win=$(e2e_dialog_window)
-  xdotool windowfocus --sync "$win"
-  e2e_wait_until "the dialog drawn" 15 e2e_is_dialog
-  e2e_hold Down 60
-  sleep 0.2
-  e2e_hold Down 60
-  sleep 0.2
-  e2e_hold Return 60
+  e2e_focus_dialog "$win"
+  e2e_choose_auto_windowed "$win"
   e2e_wait_until "the 640x480 window" 10 e2e_is_game_screen
   local size
   size=$(xwininfo -id "$win" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }')
@@ -51,21 +46,24 @@ quit_dialog_drawn() {
 # the pointer left where it is: the dialog must show itself. The screenshot is of the
 # dialog's own window (xwd -id), not of the screen.
 quit_wait_dialog_unprompted() {
-  local win shot i
+  local win
   win=$(e2e_dialog_window)
-  for i in $(seq 50); do
-    E2E_SHOT_NO=$((E2E_SHOT_NO + 1))
-    shot=$(printf '%s/%02d-dialog-window.png' "$E2E_SHOTS" "$E2E_SHOT_NO")
-    xwd -id "$win" -silent | convert xwd:- -depth 8 "png24:$shot"
-    E2E_LAST_SHOT=$shot
-    if quit_dialog_drawn "$shot"; then
-      e2e_ok "the dialog is drawn in its window $win with no key and no pointer motion ($shot)"
-      return 0
-    fi
+  E2E_SHOT_NO=$((E2E_SHOT_NO + 1))
+  E2E_LAST_SHOT=$(printf '%s/%02d-dialog-window.png' "$E2E_SHOTS" "$E2E_SHOT_NO")
+  if e2e_wait_for_quietly 5 quit_dialog_window_drawn "$win" "$E2E_LAST_SHOT"; then
     e2e_require_running "waiting for the dialog to be drawn"
-    sleep 0.1
-  done
-  e2e_fail "the dialog's window $win is not drawn 5 s after it appeared, with no key and no pointer motion: $(e2e_count_colour "$shot" 3 20 313 159 255 255 255) white pixels where the box is ($shot)"
+    e2e_ok "the dialog is drawn in its window $win with no key and no pointer motion ($E2E_LAST_SHOT, after $E2E_WAITED_MS ms)"
+    return 0
+  fi
+  e2e_require_running "waiting for the dialog to be drawn"
+  e2e_fail "the dialog's window $win is not drawn 5 s after it appeared, with no key and no pointer motion: $(e2e_count_colour "$E2E_LAST_SHOT" 3 20 313 159 255 255 255) white pixels where the box is ($E2E_LAST_SHOT)"
+}
+
+# quit_dialog_window_drawn WINDOW SHOT: a screenshot of the window into SHOT, drawn as the
+# dialog; also true once the game has ended, which the caller then reports.
+quit_dialog_window_drawn() {
+  e2e_game_running || return 0
+  xwd -id "$1" -silent | convert xwd:- -depth 8 "png24:$2" && quit_dialog_drawn "$2"
 }
 
 # quit_start_game_at SCREEN [windowed]: starts the game with a highs.dat in which a score

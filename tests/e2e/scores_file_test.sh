@@ -52,6 +52,12 @@ open_high_scores() {
   e2e_wait_until "the menu after the high scores ($what)" 5 e2e_is_menu
 }
 
+# caret_at N SHOT: the name entry's caret stands at x 150 + 8 * N, and nowhere else on its line.
+caret_at() {
+  local x=$((150 + 8 * $1))
+  (($(e2e_text_pixels "$2" "$bg" "$x" 198 1 2) == 2 && $(e2e_text_pixels "$2" "$bg" 140 198 300 2) == 2))
+}
+
 # play_to_the_end WHAT NAME: 1 plays a game, Esc ends it; the name entry must come within
 # 15 s (when NAME is given; the name is typed and Return stores it) and the game-over
 # screen after it; N returns to the menu.
@@ -66,7 +72,7 @@ play_to_the_end() {
     local letters
     read -ra letters <<<"$(sed 's/./& /g' <<<"$name")"
     e2e_type "${letters[@]}"
-    sleep 0.2
+    e2e_wait_until "the name typed, the caret after its ${#name} characters ($what)" 5 caret_at "${#name}"
     e2e_hold Return 150
   fi
   e2e_wait_until "the game-over screen ($what)" 15 e2e_is_game_over

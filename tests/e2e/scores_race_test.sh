@@ -21,7 +21,7 @@ stop_games() {
   trap - ERR
   set +e
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-  sleep 0.3
+  for pid in "${pids[@]}"; do e2e_wait_for_quietly 2 e2e_pid_gone "$pid"; done
   for pid in "${pids[@]}"; do kill -9 "$pid" 2>/dev/null; done
   (exit "$status")
   e2e_cleanup
@@ -46,28 +46,25 @@ start_game() {
     xwininfo -root -children | awk -v re="$1" '$1 ~ /^0x/ && $0 ~ re { print $1 }' |
       grep -Fx "$(comm -13 <(echo "$before") <(xwininfo -root -children | awk '/^ +0x/ { print $1 }' | sort))" || true
   }
-  local named="" screen="" attempt deadline
-  deadline=$(($(e2e_now_ms) + 20000))
-  while [[ -z $named ]]; do
+  # dialog_window_of / screen_window_of: set named / screen to the new window, if any.
+  dialog_window_of() {
     [[ ! -e $E2E_DIR/$who/game.status ]] || e2e_fail "game $who ended before its dialog (see $E2E_DIR/$who/game.err)"
-    (($(e2e_now_ms) < deadline)) || e2e_fail "game $who: no dialog window within 20 s"
     named=$(new_windows '"tessora": .* 320x200\\+0\\+0' | head -n 1)
-    sleep 0.1
-  done
+    [[ -n $named ]]
+  }
+  # Its own full-screen window, or (when another game has the full screen) its first
+  # window grown to 640x480.
+  screen_window_of() {
+    [[ ! -e $E2E_DIR/$who/game.status ]] || e2e_fail "game $who ended in its dialog (see $E2E_DIR/$who/game.err)"
+    screen=$(new_windows ' 640x480\\+0\\+0' | head -n 1)
+    [[ -n $screen ]]
+  }
+  local named="" screen=""
+  e2e_wait_for 20 "game $who's dialog window" dialog_window_of
   e2e_wait_until "game $who's dialog drawn" 15 e2e_is_dialog
-  for attempt in 1 2 3; do
-    xdotool keydown --window "$named" Return sleep 0.06 keyup --window "$named" Return
-    deadline=$(($(e2e_now_ms) + 8000))
-    while (($(e2e_now_ms) < deadline)); do
-      # Its own full-screen window, or (when another game has the full screen) its
-      # first window grown to 640x480.
-      screen=$(new_windows ' 640x480\\+0\\+0' | head -n 1)
-      [[ -n $screen ]] && break 2
-      sleep 0.1
-    done
-    e2e_log "game $who: its dialog did not take Return (attempt $attempt); again"
-  done
-  [[ -n $screen ]] || e2e_fail "game $who: its dialog never closed: $(xwininfo -root -children)"
+  # The key is sent to the window: no focus is needed.
+  xdotool keydown --window "$named" Return sleep 0.06 keyup --window "$named" Return # held 60 ms, as the dialog's keys are
+  e2e_wait_for_quietly 8 screen_window_of || e2e_fail "game $who: its dialog did not close after Return (waited $E2E_WAITED_MS ms): $(xwininfo -root -children)"
   printf -v "window_$who" '%s' "$named"
   printf -v "screen_$who" '%s' "$screen"
   e2e_ok "game $who: keys to window $named, screen $screen"
@@ -109,19 +106,31 @@ is_name_entry() {
   ((title > 300 && prompt > 100))
 }
 
-# wait_for WHO WHAT PREDICATE: raises the game's screen until the predicate holds.
+# wait_for WHO WHAT PREDICATE [ARGS...]: raises the game's screen until the predicate
+# holds on a screenshot.
 wait_for() {
   local who=$1 what=$2
   shift 2
-  local deadline=$(($(e2e_now_ms) + 30000))
-  while :; do
-    show "$who"
-    sleep 0.1
-    if e2e_wait_quietly 1 "$@"; then return 0; fi
-    (($(e2e_now_ms) < deadline)) || e2e_fail "game $who: no $what within 30 s (last screenshot $E2E_LAST_SHOT)"
-    local pid_file=$E2E_DIR/$who/game.status
-    [[ ! -e $pid_file ]] || e2e_fail "game $who ended (status $(cat "$pid_file")) waiting for $what"
-  done
+  show "$who"
+  e2e_wait_quietly 30 raised_and "$who" "$what" "$@" ||
+    e2e_fail "game $who: no $what within 30 s (last screenshot $E2E_LAST_SHOT)"
+}
+
+# raised_and WHO WHAT PREDICATE [ARGS...] SHOT: the predicate on the screenshot; when it
+# does not hold yet the game's screen is raised again for the next one.
+raised_and() {
+  local who=$1 what=$2 pid_file=$E2E_DIR/$1/game.status
+  shift 2
+  [[ ! -e $pid_file ]] || e2e_fail "game $who ended (status $(cat "$pid_file")) waiting for $what"
+  "$@" && return 0
+  show "$who"
+  return 1
+}
+
+# caret_after_one SHOT: the name entry's caret stands after one character (x 158), and
+# nowhere else on its line.
+caret_after_one() {
+  (($(e2e_text_pixels "$1" "$bg" 158 198 1 2) == 2 && $(e2e_text_pixels "$1" "$bg" 140 198 300 2) == 2))
 }
 
 # Every score of a game ended at once (0) beats these: both games must get a place.
@@ -139,19 +148,19 @@ for try in $(seq "$tries"); do
   e2e_check "try $try: both games end a game at once and reach the name entry"
   prepare_highs
   if ((try == 1)); then
-    send a b -- keydown 1 sleep 0.1 keyup 1
+    send a b -- keydown 1 sleep 0.1 keyup 1 # held 0.1 s: the menu polls key[]
   else
-    send a b -- keydown y sleep 0.1 keyup y
+    send a b -- keydown y sleep 0.1 keyup y # held 0.1 s: the game-over screen polls key[]
   fi
   for who in a b; do wait_for "$who" "play frame" e2e_is_play_frame; done
-  send a b -- keydown Escape sleep 0.1 keyup Escape
+  send a b -- keydown Escape sleep 0.1 keyup Escape # held 0.1 s: the game polls key[]
   # After the fade a key ends the wait; then the name entry.
   for who in a b; do wait_for "$who" "name entry" is_name_entry; done
-  send a -- keydown a sleep 0.03 keyup a
-  send b -- keydown b sleep 0.03 keyup b
-  sleep 0.3
+  send a -- keydown a sleep 0.03 keyup a # a press of 30 ms (the queue takes it)
+  send b -- keydown b sleep 0.03 keyup b # a press of 30 ms (the queue takes it)
+  for who in a b; do wait_for "$who" "the typed letter (the caret after one character)" caret_after_one; done
   e2e_check "try $try: Return in both games within a millisecond or so"
-  send a b -- keydown Return sleep 0.15 keyup Return
+  send a b -- keydown Return sleep 0.15 keyup Return # held 0.15 s, as a player's press
   for who in a b; do wait_for "$who" "game-over screen" e2e_is_game_over; done
   table=$(tr '\n' ' ' <"$E2E_WORK/highs.dat")
   lost=0
@@ -171,20 +180,16 @@ e2e_expect "losses == 0" "$losses of $((2 * tries)) entries lost in $tries tries
 e2e_expect "leftovers == 0" "$leftovers temporary files left in the folder"
 
 e2e_check "4 ends both games with exit status 0"
-send a b -- keydown n sleep 0.1 keyup n
-sleep 0.5
+send a b -- keydown n sleep 0.1 keyup n # held 0.1 s: the game-over screen polls key[]
+for who in a b; do wait_for "$who" "the menu" e2e_is_menu; done
 # One game at a time: the game that ends first takes its full-screen window and its
 # keyboard grab away, and the focus change releases every key the other one holds; a
 # menu that tests its keys once a 60 Hz tick may not have seen 4 by then. A game may be
 # gone before its key is released.
-send b -- keydown 4 sleep 0.1 keyup 4 2>/dev/null || true
-send a -- keydown 4 sleep 0.1 keyup 4 2>/dev/null || true
+send b -- keydown 4 sleep 0.1 keyup 4 2>/dev/null || true # held 0.1 s: the menu polls key[]
+send a -- keydown 4 sleep 0.1 keyup 4 2>/dev/null || true # held 0.1 s: the menu polls key[]
 for who in a b; do
-  deadline=$(($(e2e_now_ms) + 15000))
-  while [[ ! -e $E2E_DIR/$who/game.status ]]; do
-    (($(e2e_now_ms) < deadline)) || e2e_fail "game $who still runs 15 s after 4"
-    sleep 0.1
-  done
+  e2e_wait_for 15 "game $who to end after 4" test -e "$E2E_DIR/$who/game.status"
   status=$(cat "$E2E_DIR/$who/game.status")
   ((status == 0)) || e2e_fail "game $who ended with status $status (see $E2E_DIR/$who/game.err)"
 done

@@ -50,15 +50,14 @@ trap stop_helpers EXIT
 start_other_window() {
   xmessage -name other-window -geometry 200x60+700+10 "another program" >/dev/null 2>&1 &
   OTHER_PID=$!
-  local i
   OTHER_WIN=""
-  for i in $(seq 100); do
-    OTHER_WIN=$(xdotool search --onlyvisible --classname '^other-window$' 2>/dev/null | head -n 1) || true
-    [[ -n $OTHER_WIN ]] && break
-    sleep 0.05
-  done
-  [[ -n $OTHER_WIN ]] || e2e_fail "the other window (xmessage) did not appear"
+  e2e_wait_for 5 "the other window (xmessage) mapped" other_window_shown
   e2e_log "the other window is $OTHER_WIN (xmessage, process $OTHER_PID)"
+}
+
+other_window_shown() {
+  OTHER_WIN=$(xdotool search --onlyvisible --classname '^other-window$' 2>/dev/null | head -n 1) || true
+  [[ -n $OTHER_WIN ]]
 }
 
 stop_other_window() {
@@ -73,34 +72,21 @@ game_wm_window() { xdotool search --name '^tessora$' 2>/dev/null | head -n 1; }
 # Accepts the dialog's "Auto windowed" (two entries below Autodetect): sets GAME_WM
 # (the managed window) and GAME_VIEW (the 640x480 window the game draws in).
 accept_dialog_windowed() {
-  local win attempt
+  local win
   e2e_check "the graphics-mode dialog: Down, Down, Return picks \"Auto windowed\""
   win=$(e2e_dialog_window)
   GAME_WM=$win
-  xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus --sync "$win"
+  xdotool windowactivate --sync "$win" 2>/dev/null || true
   GAME_VIEW=$(xwininfo -children -id "$win" | awk '/^ +0x/ { print $1; exit }')
   [[ -n $GAME_VIEW ]] || e2e_fail "the game's window $win has no drawing window in it"
-  e2e_wait_until "the dialog drawn" 15 e2e_is_dialog
-  for attempt in 1 2 3; do
-    e2e_hold Down 60
-    sleep 0.1
-    e2e_hold Down 60
-    sleep 0.1
-    e2e_hold Return 60
-    local i
-    for i in $(seq 80); do
-      if xwininfo -id "$GAME_VIEW" | grep -q 'Width: 640' && e2e_wait_quietly 1 e2e_is_game_screen; then
-        e2e_ok "the game runs in a 640x480 window ($GAME_VIEW in $GAME_WM)"
-        return 0
-      fi
-      sleep 0.1
-    done
-    e2e_require_running "after Return in the dialog"
-    e2e_log "the dialog did not take the keys (attempt $attempt); again"
-    xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus --sync "$win"
-  done
-  e2e_fail "no 640x480 window after three tries; last screenshot $E2E_LAST_SHOT"
+  e2e_focus_dialog "$win"
+  e2e_choose_auto_windowed "$win"
+  e2e_wait_for 8 "the game's drawing window $GAME_VIEW 640 wide" view_is_640
+  e2e_wait_until "the game's 640x480 screen in its window" 8 e2e_is_game_screen
+  e2e_ok "the game runs in a 640x480 window ($GAME_VIEW in $GAME_WM)"
 }
+
+view_is_640() { xwininfo -id "$GAME_VIEW" | grep -q 'Width: 640'; }
 
 # "PAUSED" in the title font at (440, 400), over the background.
 shows_paused() { (($(e2e_text_pixels "$1" "$frame" 440 400 200 45) >= 200)); }
@@ -131,7 +117,14 @@ focus_back() {
   else
     xdotool windowfocus --sync "$GAME_FOCUS"
   fi
-  sleep 0.2
+  if [[ -n $WM_PID ]]; then
+    e2e_wait_for 5 "the X server's focus back in the game's window $GAME_WM" e2e_has_focus "$GAME_WM"
+  else
+    e2e_wait_for 5 "the X server's focus back on the game's drawing window $GAME_FOCUS" e2e_has_focus "$GAME_FOCUS"
+  fi
+  # The callers then check that the focus back changed nothing (the pause stays), so
+  # some updates must have passed with the focus in the game.
+  sleep 0.2 # a time of the rule: 12 updates with the focus back
 }
 
 # The drawing window of a full-screen game: the one child of the 640x480 window at
@@ -164,7 +157,7 @@ pause_on_focus_loss() {
   if [[ $how == minimise ]]; then
     before=$(piece_cells "$E2E_LAST_SHOT")
     focus_away "$how"
-    sleep 2.5
+    sleep 2.5 # the rule's own time: 2.5 s minimised, in which the piece must not fall
     focus_back
     e2e_shot "focus-$how-back"
     after=$(piece_cells "$E2E_LAST_SHOT")
@@ -182,7 +175,7 @@ pause_on_focus_loss() {
     FOCUS_PAUSE_MS+=("$((t1 - t0))")
     e2e_expect_text_at "\"PAUSED\" at (440, 400)" "$E2E_LAST_SHOT" "$frame" 440 400 200 42 200
     before=$(piece_cells "$E2E_LAST_SHOT")
-    sleep 2.5
+    sleep 2.5 # the rule's own time: 2.5 s paused, in which the piece must stand still
     e2e_shot "focus-$how-still"
     after=$(piece_cells "$E2E_LAST_SHOT")
     [[ -n $before && $before == "$after" ]] ||
@@ -197,15 +190,8 @@ pause_on_focus_loss() {
   e2e_hold p 100
   e2e_wait_until "the pause ended by P" 5 not_paused
   e2e_ok "P resumes the game ($E2E_LAST_SHOT)"
-  local deadline moved=0
-  deadline=$(($(e2e_now_ms) + 4000))
-  while (($(e2e_now_ms) < deadline)); do
-    e2e_shot "focus-$how-running"
-    if [[ $(piece_cells "$E2E_LAST_SHOT") != "$after" ]]; then moved=1; break; fi
-    sleep 0.3
-  done
-  ((moved)) || e2e_fail "the piece did not move within 4 s after P"
-  e2e_ok "the piece falls again"
+  e2e_wait_until "the piece moved after P (from [$after])" 4 piece_moved_from "$after"
+  e2e_ok "the piece falls again ($E2E_LAST_SHOT)"
 }
 
 # focus_within_game: the focus moved into the game's own drawing window (the library
@@ -214,11 +200,15 @@ focus_within_game() {
   e2e_check "the focus moved into the game's own window: no pause"
   e2e_wait_until "the game running (no PAUSED)" 5 not_paused
   xdotool windowfocus --sync "$GAME_FOCUS"
-  sleep 0.5
+  e2e_wait_for 5 "the X server's focus on the game's drawing window $GAME_FOCUS" e2e_has_focus "$GAME_FOCUS"
+  sleep 0.5 # a time of the rule: 30 updates with the focus moved, in which no pause may come
   e2e_shot "focus-within"
   not_paused "$E2E_LAST_SHOT" || e2e_fail "the game paused when the focus moved into its own window ($E2E_LAST_SHOT)"
   e2e_ok "still running ($E2E_LAST_SHOT)"
 }
+
+# piece_moved_from CELLS SHOT: the piece's cells in SHOT are not CELLS.
+piece_moved_from() { [[ $(piece_cells "$2") != "$1" ]]; }
 
 # Column of the leftmost piece cell.
 leftmost() { awk 'NF == 2 && (m == "" || $1 < m) { m = $1 } END { print m }' <<<"$1"; }
@@ -233,11 +223,11 @@ key_released_elsewhere() {
   # Held for one move only: the piece stays clear of the wall, where a Left that stayed
   # held could not be seen.
   xdotool keydown Left
-  sleep 0.1
+  sleep 0.1 # the hold itself: the game polls key[], so Left stays down 6 updates (one move)
   focus_away other
   e2e_wait_until "\"PAUSED\" after the focus loss" 5 shows_paused
   xdotool keyup Left
-  sleep 0.3
+  sleep 0.3 # a time of the rule: the release lands, and updates pass, while the other window has the focus
   focus_back
   e2e_hold p 100
   e2e_wait_until "the pause ended by P" 5 not_paused
@@ -246,7 +236,7 @@ key_released_elsewhere() {
   first=$(leftmost "$cells")
   # A held Left would move the piece a column every 8 updates (133 ms): in 1.5 s it
   # reaches the wall from anywhere.
-  sleep 1.5
+  sleep 1.5 # the rule's own time
   e2e_shot "after-release-elsewhere"
   cells=$(piece_cells "$E2E_LAST_SHOT")
   last_col=$(leftmost "$cells")
@@ -274,7 +264,7 @@ held_2() {
     is_help "$E2E_LAST_SHOT" || { menus=$((menus + 1)); shot=$E2E_LAST_SHOT; }
   done
   xdotool keyup 2
-  sleep 0.3
+  sleep 0.3 # a time of the rule: 18 updates after the release, in which the page must stay
   e2e_shot "held-2-released"
   is_help "$E2E_LAST_SHOT" || e2e_fail "after 2 was released the screen is not the help page ($E2E_LAST_SHOT)"
   e2e_expect "menus == 0" "$menus of $n screenshots during the hold are not the help page (e.g. $shot)"
@@ -286,7 +276,7 @@ held_2() {
   local ms
   for ms in 810 920 1030 1140 1250; do
     e2e_hold 2 "$ms"
-    sleep 0.3
+    sleep 0.3 # a time of the rule: 18 updates after the release, in which the page must stay
     e2e_shot "held-2-again"
     is_help "$E2E_LAST_SHOT" || e2e_fail "after a hold of 2 for $ms ms the screen is not the help page ($E2E_LAST_SHOT)"
   done
@@ -358,18 +348,27 @@ size_hints() {
 # Esc ends the game; after the fade a key shows the game-over screen (the score of 0
 # earns no place in the table written below) and N returns to the menu.
 end_game() {
+  local play_brightness
+  e2e_shot "before-esc"
+  play_brightness=$(e2e_mean "$E2E_LAST_SHOT")
   e2e_hold Escape 100
-  sleep 1.5
+  e2e_wait_until "the fade to black after Esc" 10 faded_from "$play_brightness"
   e2e_hold Return 100
   e2e_wait_until "the game-over screen" 15 e2e_is_game_over
   e2e_hold n 100
 }
+
+# faded_from BRIGHTNESS SHOT: the screen has gone dark, well below BRIGHTNESS.
+faded_from() { awk -v m="$(e2e_mean "$2")" -v p="$1" 'BEGIN { exit !(m < p / 3) }'; }
 
 quit_from_menu() {
   e2e_wait_until "the main menu" 10 e2e_is_menu
   e2e_hold 4 100
   e2e_wait_exit 10
 }
+
+# Whether openbox has announced itself on the root window.
+openbox_announced() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 
 FOCUS_PAUSE_MS=()
 e2e_write_highs AA 5000 BB 4000 CC 3000 DD 2000 EE 1000
@@ -396,24 +395,11 @@ stop_other_window
 
 # ------------------------------------------------- 2. openbox, in a window
 e2e_log "--- under openbox, \"Auto windowed\""
-kill "$E2E_XVFB_PID" 2>/dev/null || true
-wait "$E2E_XVFB_PID" 2>/dev/null || true
-E2E_XVFB_PID=""
 # A desktop with room for the window and its frame.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$E2E_DIR/xvfb2.display" >"$E2E_DIR/xvfb2.log" 2>&1 &
-E2E_XVFB_PID=$!
-for i in $(seq 600); do
-  n=$(cat "$E2E_DIR/xvfb2.display" 2>/dev/null) || n=""  # not there until the background shell makes it
-  if [[ $n =~ ^[0-9]+$ ]] && DISPLAY=":$n" xwininfo -root >/dev/null 2>&1; then export DISPLAY=":$n"; break; fi
-  sleep 0.05
-done
-xwininfo -root >/dev/null 2>&1 || e2e_fail "the second Xvfb did not start"
+e2e_restart_xvfb 1024x768
 HOME=$E2E_DIR/home openbox --sm-disable >"$E2E_DIR/openbox.log" 2>&1 &
 WM_PID=$!
-for i in $(seq 100); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-  sleep 0.1
-done
+e2e_wait_for_quietly 10 openbox_announced || true
 xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || e2e_fail "openbox did not start (see $E2E_DIR/openbox.log)"
 ready=$(bash "$(dirname "${BASH_SOURCE[0]}")/wm_ready.sh" 90 2>&1) ||
   e2e_fail "openbox does not manage windows: $ready (see $E2E_DIR/openbox.log)"

@@ -7,8 +7,15 @@
 # ones are framed at once. So short-lived probe windows are mapped, one after the other,
 # until one is framed. Prints which probe it was and when; fails after SECONDS.
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"   # its poll, e2e_wait_for_quietly
 limit_ms=$((${1:-90} * 1000))
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
+# probe_framed N: whether probe window N is mapped and framed.
+probe_framed() {
+  local win
+  win=$(xdotool search --onlyvisible --classname "^wm-probe-$1\$" 2>/dev/null | head -n 1) || true
+  [[ -n $win ]] && xprop -id "$win" _NET_FRAME_EXTENTS 2>/dev/null | grep -q '='
+}
 start=$(now_ms)
 probes=0
 while (($(now_ms) - start < limit_ms)); do
@@ -16,14 +23,7 @@ while (($(now_ms) - start < limit_ms)); do
   xmessage -name "wm-probe-$probes" "probe" >/dev/null 2>&1 &
   pid=$!
   framed=0
-  for _ in $(seq 30); do
-    win=$(xdotool search --onlyvisible --classname "^wm-probe-$probes\$" 2>/dev/null | head -n 1) || true
-    if [[ -n $win ]] && xprop -id "$win" _NET_FRAME_EXTENTS 2>/dev/null | grep -q '='; then
-      framed=1
-      break
-    fi
-    sleep 0.1
-  done
+  if e2e_wait_for_quietly 3 probe_framed "$probes"; then framed=1; fi
   kill "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
   if ((framed)); then
