@@ -17,7 +17,8 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$here/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
 # The last revision that left the X connection to the library's background thread: the
-# parent of the commit that added the game's own flush and input step.
+# parent of the commit that added the game's own flush and input step (then as
+# src/app/x11_sync.cpp, since moved to src/platform/x11/display_sync.cpp).
 synced=$(git -C "$root" log -1 --format=%h --diff-filter=A -- src/app/x11_sync.cpp 2>/dev/null || true)
 before=${2:-${synced:+$synced~1}}
 [[ -n $before ]] || { echo "name the build to compare with (a game binary or a git revision)" >&2; exit 1; }
