@@ -875,6 +875,22 @@ e2e_check_game_over() {
   e2e_expect_no_text "left of the texts" "$shot" "$bg" 0 100 50 380
 }
 
+# The help page: the text's top line and the title, drawn over the background.
+e2e_is_help() {
+  local bg=$E2E_REF/background.png top title
+  top=$(e2e_text_pixels "$1" "$bg" 25 280 546 1)
+  title=$(e2e_text_pixels "$1" "$bg" 250 30 140 42)
+  ((top > 500 && title > 200))
+}
+
+# The high-score screen: its title and the column of scores.
+e2e_is_high_scores() {
+  local bg=$E2E_REF/background.png title scores
+  title=$(e2e_text_pixels "$1" "$bg" 180 30 300 42)
+  scores=$(e2e_text_pixels "$1" "$bg" 305 150 100 240)
+  ((title > 300 && scores > 300))
+}
+
 # A play frame: its labels "Score:" and "Next:" and the first small text of the HUD.
 e2e_is_play_frame() {
   local score next small

@@ -15,20 +15,6 @@ bg=$E2E_REF/background.png
 # as it stands, never read as a format.
 e2e_write_highs ALICE 5000 BO 4000 CHARLIE 3000 D 2000 "50%s" 1000 ZED 1
 
-is_help() {
-  local top title
-  top=$(e2e_text_pixels "$1" "$bg" 25 280 546 1)
-  title=$(e2e_text_pixels "$1" "$bg" 250 30 140 42)
-  ((top > 500 && title > 200))
-}
-
-is_high_scores() {
-  local title scores
-  title=$(e2e_text_pixels "$1" "$bg" 180 30 300 42)
-  scores=$(e2e_text_pixels "$1" "$bg" 305 150 100 240)
-  ((title > 300 && scores > 300))
-}
-
 # e2e_expect_sound WHAT: sound in the recording after this moment.
 expect_sound() {
   local from found
@@ -105,7 +91,7 @@ expect_sound "menu music"
 
 e2e_check "2 opens the help page; the music goes on under it"
 e2e_hold 2 100
-e2e_wait_until "the help page" 5 is_help
+e2e_wait_until "the help page" 5 e2e_is_help
 check_help "$E2E_LAST_SHOT"
 expect_sound "music under the help page"
 
@@ -116,7 +102,7 @@ e2e_ok "back in the menu ($E2E_LAST_SHOT)"
 
 e2e_check "3 opens the high-score screen with the prepared highs.dat"
 e2e_hold 3 100
-e2e_wait_until "the high-score screen" 5 is_high_scores
+e2e_wait_until "the high-score screen" 5 e2e_is_high_scores
 check_high_scores "$E2E_LAST_SHOT"
 expect_sound "music under the high-score screen"
 e2e_type space
@@ -125,11 +111,11 @@ e2e_ok "any key returns to the menu ($E2E_LAST_SHOT)"
 
 e2e_check "a 3 pressed on the help page closes it and, still held, opens the high scores in the same pass"
 e2e_hold 2 100
-e2e_wait_until "the help page" 5 is_help
+e2e_wait_until "the help page" 5 e2e_is_help
 e2e_hold 3 250
 # Released by now: only the menu's test in the pass that the help page returned to can
 # have seen it held.
-e2e_wait_until "the high-score screen after 3 on the help page" 5 is_high_scores
+e2e_wait_until "the high-score screen after 3 on the help page" 5 e2e_is_high_scores
 e2e_ok "high scores shown ($E2E_LAST_SHOT)"
 e2e_type space
 e2e_wait_until "the menu" 5 e2e_is_menu

@@ -41,20 +41,6 @@ deadline_ms=$(awk -v f="$frame_ms" -v c="$copy_ms" 'BEGIN { print f + c }')
 
 e2e_write_highs ALICE 5000 BO 4000 CHARLIE 3000 D 2000 EVE 1000
 
-is_help() {
-  local top title
-  top=$(e2e_text_pixels "$1" "$bg" 25 280 546 1)
-  title=$(e2e_text_pixels "$1" "$bg" 250 30 140 42)
-  ((top > 500 && title > 200))
-}
-
-is_high_scores() {
-  local title scores
-  title=$(e2e_text_pixels "$1" "$bg" 180 30 300 42)
-  scores=$(e2e_text_pixels "$1" "$bg" 305 150 100 240)
-  ((title > 300 && scores > 300))
-}
-
 is_paused() {
   e2e_is_play_frame "$1" && (($(e2e_text_pixels "$1" "$E2E_REF/frame.png" 440 400 190 42) > 200))
 }
@@ -140,13 +126,13 @@ still_screens() {
   lose_and_find menu "$@"
 
   e2e_hold 2 100
-  e2e_wait_until "the help page" 10 is_help
+  e2e_wait_until "the help page" 10 e2e_is_help
   lose_and_find help "$@"
   e2e_hold Escape 100
   e2e_wait_until "the main menu again" 10 e2e_is_menu
 
   e2e_hold 3 100
-  e2e_wait_until "the high scores" 10 is_high_scores
+  e2e_wait_until "the high scores" 10 e2e_is_high_scores
   lose_and_find high-scores "$@"
   e2e_hold Escape 100
   e2e_wait_until "the main menu again" 10 e2e_is_menu
