@@ -334,15 +334,19 @@ screen_shows() {
 # after it. Keys go in once the X server sends them to the game's window (see
 # keys_reach_game); what wine makes of the click comes before them, in the order of
 # its events. In a window that must happen within 5 s. Full screen under openbox it
-# now and then does not (the focus stays on a window of openbox's, seen in one run of
-# five): that is counted as a glitch of wine's full-screen DirectDraw and its window
-# manager, printed with the desktop's totals and the test's, and the round goes on; a
-# key lost after it is counted as not taken (quit_and_time).
+# often does not (after one or two of the four clicks of the full-screen rounds in
+# each of five runs): the game's window is managed, in the full-screen state, and the
+# focus stays on openbox's own check window (_NET_SUPPORTING_WM_CHECK, named
+# "Openbox", where it parks the focus that no client holds). That glitch between wine's
+# full-screen window and the window manager is counted, printed with the desktop's
+# totals and the test's, and the round goes on; the key after it is lost and counted
+# as not taken (quit_and_time), as before.
 click_at() {
     xdotool mousemove $((win_x + $1)) $((win_y + $2)) click 1
     wl_wait 5 keys_reach_game && return 0
     local focus
     focus=$(xdotool getwindowfocus -f 2>&1)
+    focus="$focus $(xwininfo -id "$focus" 2>/dev/null | sed -n 's/^xwininfo: Window id: [^ ]* //p')"
     if [ "${mode:-}" = full ]; then
         focus_not_given=$((focus_not_given + 1)) focus_not_given_all=$((focus_not_given_all + 1))
         echo "   (${desktop_name:-full screen}: the focus is on window $focus, not the game's window $win_id, 5 s after a click into it)"
