@@ -334,13 +334,14 @@ screen_shows() {
 # after it. Keys go in once the X server sends them to the game's window (see
 # keys_reach_game); what wine makes of the click comes before them, in the order of
 # its events. In a window that must happen within 5 s. Full screen under openbox it
-# often does not (after one or two of the four clicks of the full-screen rounds in
-# each of five runs): the game's window is managed, in the full-screen state, and the
-# focus stays on openbox's own check window (_NET_SUPPORTING_WM_CHECK, named
-# "Openbox", where it parks the focus that no client holds). That glitch between wine's
-# full-screen window and the window manager is counted, printed with the desktop's
-# totals and the test's, and the round goes on; the key after it is lost and counted
-# as not taken (quit_and_time), as before.
+# often does not (after the click before a 4, in three of the four runs here that
+# came this far: once, once, twice): the game's window is managed, in the full-screen
+# state, and the focus stays on openbox's own check window (_NET_SUPPORTING_WM_CHECK,
+# named "Openbox", where it parks the focus that no client holds). That glitch between
+# wine's full-screen window and the window manager is counted, printed with the
+# desktop's totals and the test's, and the round goes on; the key after it is lost and
+# counted as not taken (quit_and_time), as before. (A 4 is also lost now and then with
+# the focus on the game's window: full-screen DirectDraw under wine, see above.)
 click_at() {
     xdotool mousemove $((win_x + $1)) $((win_y + $2)) click 1
     wl_wait 5 keys_reach_game && return 0
