@@ -334,8 +334,8 @@ screen_shows() {
 # after it. Keys go in once the X server sends them to the game's window (see
 # keys_reach_game); what wine makes of the click comes before them, in the order of
 # its events. In a window that must happen within 5 s. Full screen under openbox it
-# often does not (after the click before a 4, in three of the four runs here that
-# came this far: once, once, twice): the game's window is managed, in the full-screen
+# often does not (after the click before a 4, once or twice in five of the six runs
+# here that came this far): the game's window is managed, in the full-screen
 # state, and the focus stays on openbox's own check window (_NET_SUPPORTING_WM_CHECK,
 # named "Openbox", where it parks the focus that no client holds). That glitch between
 # wine's full-screen window and the window manager is counted, printed with the
