@@ -40,6 +40,7 @@
 # Tools beyond lib.sh's: xev and xprop (x11-utils), import (imagemagick).
 
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/wait_lib.sh"
 
 CL_RUN=0             # the number of the run, for file names
 CL_GAME_WM=""        # the game's managed window (WM_CLASS "tessora", "Tessora")
@@ -125,14 +126,15 @@ cl_output_shot() {
 # report FILE of its X display (its start-up script does, once Xwayland answers); fails
 # when it ends first, showing the end of its LOG, or after 60 s.
 cl_wait_report() {
-  local pid=$1 report=$2 name=$3 out=$4 i
-  for i in $(seq 600); do
-    [[ -s $report ]] && return 0
-    kill -0 "$pid" 2>/dev/null || e2e_fail "$name ended at its start: $(tail -n 8 "$out")"
-    sleep 0.1
-  done
-  e2e_fail "$name did not start Xwayland within 60 s (see $out)"
+  local pid=$1 report=$2 name=$3 out=$4 status=0
+  wl_wait -p "$pid" 60 test -s "$report" || status=$?
+  ((status != 2)) || e2e_fail "$name ended at its start: $(tail -n 8 "$out")"
+  ((status == 0)) || e2e_fail "$name did not start Xwayland within 60 s (see $out)"
 }
+
+# cl_x_answers: whether the X server of DISPLAY answers (Xwayland starts with its first
+# client).
+cl_x_answers() { xwininfo -root >/dev/null 2>&1; }
 
 # The work area that a window may take: _NET_WORKAREA of the current desktop, else the
 # whole screen. "X Y W H".
@@ -169,14 +171,7 @@ cl_inside() {
 # a window manager places a window it maps a moment later (weston moves the frame of a
 # window it framed before some 80 ms after the map). Returns 1 when the window is still
 # outside after 5 s.
-cl_wait_inside() {
-  local deadline
-  deadline=$(($(e2e_now_ms) + 5000))
-  until cl_inside "$1" "$2"; do
-    (($(e2e_now_ms) < deadline)) || return 1
-    sleep 0.05
-  done
-}
+cl_wait_inside() { wl_wait 5 cl_inside "$1" "$2"; }
 
 # cl_focus: the window that has the X input focus (the desktop's window manager puts it
 # there).
@@ -197,50 +192,54 @@ cl_has_focus() {
 
 # cl_wait_focus WINDOW WHAT SECONDS
 cl_wait_focus() {
-  local deadline
-  deadline=$(($(e2e_now_ms) + $3 * 1000))
-  until cl_has_focus "$1"; do
-    (($(e2e_now_ms) < deadline)) || e2e_fail "the focus did not go to $2 (window $1) within $3 s: it is on $(cl_focus)"
-    sleep 0.05
-  done
+  wl_wait "$3" cl_has_focus "$1" || e2e_fail "the focus did not go to $2 (window $1) within $3 s: it is on $(cl_focus)"
 }
 
 # cl_input_ready: a probe window (xev) is mapped, the desktop gives it the focus, and a key
 # goes in through the desktop's input until the probe reports it: the keyboard path works
 # before the game starts. The first key of a new input device can be lost (mutter's
 # remote-desktop session); the count of keys sent is a figure.
+# cl_find_visible VAR PATTERN [OPTION]: sets VAR to the first viewable window whose name
+# (or, with --classname, class name) matches PATTERN; false while there is none.
+cl_find_visible() {
+  local -n found=$1
+  found=$(xdotool search --onlyvisible "${3:---name}" "$2" 2>/dev/null | head -n 1) || true
+  [[ -n $found ]]
+}
+
+# cl_pointer_at X Y: whether the X server has the pointer at (X, Y); CL_POINTER_AT says
+# where it is.
+cl_pointer_at() {
+  CL_POINTER_AT=$(xdotool getmouselocation 2>/dev/null | awk '{ sub("x:", "", $1); sub("y:", "", $2); print $1, $2 }')
+  [[ $CL_POINTER_AT == "$1 $2" ]]
+}
+
 cl_input_ready() {
-  local log=$E2E_DIR/probe-$CL_RUN.log win="" i sent=0 t0
+  local log=$E2E_DIR/probe-$CL_RUN.log win="" sent=0 t0 status=0
   t0=$(e2e_now_ms)
   xev -name tessora-probe -geometry 120x80+40+40 -event keyboard >"$log" 2>&1 &
   CL_PROBE_PID=$!
-  for i in $(seq 200); do
-    win=$(xdotool search --onlyvisible --name '^tessora-probe$' 2>/dev/null | head -n 1) || true
-    [[ -n $win ]] && break
-    kill -0 "$CL_PROBE_PID" 2>/dev/null || e2e_fail "xev ended: $(cat "$log")"
-    sleep 0.1
-  done
-  [[ -n $win ]] || e2e_fail "the desktop did not show a probe window within 20 s"
+  wl_wait -p "$CL_PROBE_PID" 20 cl_find_visible win '^tessora-probe$' || status=$?
+  ((status != 2)) || e2e_fail "xev ended: $(cat "$log")"
+  ((status == 0)) || e2e_fail "the desktop did not show a probe window within 20 s"
   cl_wait_focus "$win" "the probe window" 10
+  # A key is sent again only when the one before has not come through within 1 s.
   while ! grep -q '^KeyPress' "$log"; do
     ((sent < 10)) || e2e_fail "none of $sent keys sent through the desktop's input reached the focused probe window ($log)"
     cl_hold space 30
     sent=$((sent + 1))
-    for i in $(seq 20); do grep -q '^KeyPress' "$log" && break; sleep 0.05; done
+    wl_wait 1 grep -q '^KeyPress' "$log" || true
   done
   # The pointer too: moved into the probe window, where the X server sees it.
-  local px py pw ph moves=0 at=""
+  local px py pw ph moves=0
   read -r px py pw ph <<<"$(cl_geometry "$win")"
   px=$((px + pw / 2)) py=$((py + ph / 2))
-  while [[ $at != "$px $py" ]]; do
-    ((moves < 5)) || e2e_fail "the pointer moved through the desktop's input stands at ($at), not at ($px, $py) in the probe window"
+  CL_POINTER_AT=""
+  while [[ $CL_POINTER_AT != "$px $py" ]]; do
+    ((moves < 5)) || e2e_fail "the pointer moved through the desktop's input stands at ($CL_POINTER_AT), not at ($px, $py) in the probe window"
     cl_pointer "$px" "$py"
     moves=$((moves + 1))
-    for i in $(seq 20); do
-      at=$(xdotool getmouselocation 2>/dev/null | awk '{ sub("x:", "", $1); sub("y:", "", $2); print $1, $2 }')
-      [[ $at == "$px $py" ]] && break
-      sleep 0.05
-    done
+    wl_wait 1 cl_pointer_at "$px" "$py" || true
   done
   kill "$CL_PROBE_PID" 2>/dev/null || true
   wait "$CL_PROBE_PID" 2>/dev/null || true
@@ -252,22 +251,20 @@ cl_input_ready() {
 
 # cl_wait_game_window SECONDS: sets CL_GAME_WM to the game's viewable managed window, found
 # by its WM_CLASS (a window manager's frame may carry the game's title too).
-cl_wait_game_window() {
-  local deadline win
-  deadline=$(($(e2e_now_ms) + $1 * 1000))
-  CL_GAME_WM=""
-  while [[ -z $CL_GAME_WM ]]; do
-    e2e_require_running "waiting for its window"
-    for win in $(xdotool search --onlyvisible --classname '^tessora$' 2>/dev/null || true); do
-      if [[ $(xprop -id "$win" -notype WM_CLASS 2>/dev/null) == 'WM_CLASS = "tessora", "Tessora"' ]]; then
-        CL_GAME_WM=$win
-        break
-      fi
-    done
-    [[ -n $CL_GAME_WM ]] && break
-    (($(e2e_now_ms) < deadline)) || e2e_fail "no viewable window of WM_CLASS \"tessora\", \"Tessora\" within $1 s"
-    sleep 0.1
+cl_find_game_window() {
+  local win
+  e2e_require_running "waiting for its window"
+  for win in $(xdotool search --onlyvisible --classname '^tessora$' 2>/dev/null || true); do
+    if [[ $(xprop -id "$win" -notype WM_CLASS 2>/dev/null) == 'WM_CLASS = "tessora", "Tessora"' ]]; then
+      CL_GAME_WM=$win
+      return 0
+    fi
   done
+  return 1
+}
+cl_wait_game_window() {
+  CL_GAME_WM=""
+  wl_wait "$1" cl_find_game_window || e2e_fail "no viewable window of WM_CLASS \"tessora\", \"Tessora\" within $1 s"
   CL_GAME_VIEW=$(xwininfo -children -id "$CL_GAME_WM" | awk '/^ +0x/ { print $1; exit }')
   [[ -n $CL_GAME_VIEW ]] || e2e_fail "the game's window $CL_GAME_WM has no drawing window in it"
 }
@@ -303,15 +300,21 @@ cl_dialog_selection() {
 }
 
 # cl_wait_dialog_selection ENTRY: waits until the bar is on the entry.
+cl_dialog_shows_selection() {
+  cl_dialog_shot
+  CL_SELECTION=$(cl_dialog_selection "$E2E_LAST_SHOT")
+  [[ $CL_SELECTION == "$1" ]]
+}
 cl_wait_dialog_selection() {
-  local i got=""
-  for i in $(seq 50); do
-    cl_dialog_shot
-    got=$(cl_dialog_selection "$E2E_LAST_SHOT")
-    [[ $got == "$1" ]] && return 0
-    sleep 0.1
-  done
-  e2e_fail "the dialog's selection is on entry '$got', not $1, 5 s after the key ($E2E_LAST_SHOT)"
+  CL_SELECTION=""
+  wl_wait 5 cl_dialog_shows_selection "$1" ||
+    e2e_fail "the dialog's selection is on entry '$CL_SELECTION', not $1, 5 s after the key ($E2E_LAST_SHOT)"
+}
+
+# cl_dialog_shows_drawn: a screenshot of the dialog's window shows it drawn.
+cl_dialog_shows_drawn() {
+  cl_dialog_shot
+  cl_dialog_drawn "$E2E_LAST_SHOT"
 }
 
 # cl_start_game MODE: starts the game, waits for its dialog to be drawn with the focus,
@@ -334,13 +337,7 @@ cl_start_game() {
     cl_fault "the dialog's window at $(cl_geometry "$CL_GAME_WM") (frame extents $(cl_frame_extents "$CL_GAME_WM")) is not inside the work area $area"
   geometry=$(cl_geometry "$CL_GAME_WM")
   cl_wait_focus "$CL_GAME_WM" "the dialog" 10
-  local i
-  for i in $(seq 50); do
-    cl_dialog_shot
-    cl_dialog_drawn "$E2E_LAST_SHOT" && break
-    sleep 0.1
-  done
-  cl_dialog_drawn "$E2E_LAST_SHOT" || e2e_fail "the dialog is not drawn in its window 5 s after it appeared ($E2E_LAST_SHOT)"
+  wl_wait 5 cl_dialog_shows_drawn || e2e_fail "the dialog is not drawn in its window 5 s after it appeared ($E2E_LAST_SHOT)"
   [[ $(cl_dialog_selection "$E2E_LAST_SHOT") == 0 ]] || e2e_fail "the dialog's selection is not on Autodetect ($E2E_LAST_SHOT)"
   e2e_ok "window $CL_GAME_WM at $geometry, focused, drawn, Autodetect selected ($E2E_LAST_SHOT)"
   t0=$(e2e_now_ms)
@@ -358,16 +355,18 @@ cl_start_game() {
 }
 
 # cl_wait_game_size W H: waits until the game's window has the size of its mode.
+# cl_game_at GEOMETRY: whether the game's window stands at "X Y W H" (with "* *" for X Y,
+# whether it has the size W H); CL_GAME_GEOMETRY says where it is. Fails the test when the
+# game has ended.
+cl_game_at() {
+  e2e_require_running "after the dialog"
+  CL_GAME_GEOMETRY=$(cl_geometry "$CL_GAME_WM")
+  # shellcheck disable=SC2053  # the pattern is meant
+  [[ $CL_GAME_GEOMETRY == $1 ]]
+}
 cl_wait_game_size() {
-  local deadline geometry=""
-  deadline=$(($(e2e_now_ms) + 10000))
-  while :; do
-    e2e_require_running "after the dialog"
-    geometry=$(cl_geometry "$CL_GAME_WM")
-    [[ ${geometry#* * } == "$1 $2" ]] && break
-    (($(e2e_now_ms) < deadline)) || e2e_fail "the game's window is ${geometry#* * } 10 s after the dialog, not $1 $2"
-    sleep 0.05
-  done
+  wl_wait 10 cl_game_at "* * $1 $2" ||
+    e2e_fail "the game's window is ${CL_GAME_GEOMETRY#* * } 10 s after the dialog, not $1 $2"
   # The drawing window may have been made anew with the mode.
   CL_GAME_VIEW=$(xwininfo -children -id "$CL_GAME_WM" | awk '/^ +0x/ { print $1; exit }')
 }
@@ -444,12 +443,9 @@ cl_check_full_screen() {
   e2e_check "full screen: the game's window covers the ${CL_OUT_W}x$CL_OUT_H output in the full-screen state"
   cl_wait_game_size "$CL_OUT_W" "$CL_OUT_H"
   # Its place may come a moment after its size.
-  local deadline
-  deadline=$(($(e2e_now_ms) + 5000))
-  while geometry=$(cl_geometry "$CL_GAME_WM") && [[ $geometry != "0 0 $CL_OUT_W $CL_OUT_H" ]]; do
-    (($(e2e_now_ms) < deadline)) || e2e_fail "the game's window stands at $geometry, not 0 0 $CL_OUT_W $CL_OUT_H"
-    sleep 0.05
-  done
+  wl_wait 5 cl_game_at "0 0 $CL_OUT_W $CL_OUT_H" ||
+    e2e_fail "the game's window stands at $CL_GAME_GEOMETRY, not 0 0 $CL_OUT_W $CL_OUT_H"
+  geometry=$CL_GAME_GEOMETRY
   state=$(xprop -id "$CL_GAME_WM" -notype _NET_WM_STATE)
   [[ $state == *_NET_WM_STATE_FULLSCREEN* ]] || e2e_fail "the game's window is not in the full-screen state: $state"
   e2e_ok "window $CL_GAME_WM at $geometry; $state"
@@ -509,14 +505,9 @@ cl_is_dark() { awk -v m="$(e2e_mean "$1")" -v p="$CL_PLAY_BRIGHTNESS" 'BEGIN { e
 cl_other_window() {
   xmessage -name tessora-other -geometry "+$((CL_OUT_W - 240))+40" "another program" >/dev/null 2>&1 &
   CL_OTHER_PID=$!
-  local i
   CL_OTHER_WIN=""
-  for i in $(seq 100); do
-    CL_OTHER_WIN=$(xdotool search --onlyvisible --classname '^tessora-other$' 2>/dev/null | head -n 1) || true
-    [[ -n $CL_OTHER_WIN ]] && break
-    sleep 0.05
-  done
-  [[ -n $CL_OTHER_WIN ]] || e2e_fail "the other window (xmessage) did not appear"
+  wl_wait -p "$CL_OTHER_PID" 5 cl_find_visible CL_OTHER_WIN '^tessora-other$' --classname ||
+    e2e_fail "the other window (xmessage) did not appear"
 }
 
 cl_stop_other_window() {
@@ -576,7 +567,7 @@ cl_session() {
   before=$(cl_piece_cells "$E2E_LAST_SHOT")
   # A time is the rule here: a paused piece stays where it is while time goes by (a
   # falling one moves a row in 1017 ms).
-  sleep 1.5
+  sleep 1.5 # the rule is a time: nothing may change in it
   e2e_shot paused-still
   cl_shows_paused "$E2E_LAST_SHOT" || e2e_fail "\"PAUSED\" went away ($E2E_LAST_SHOT)"
   [[ $(cl_piece_cells "$E2E_LAST_SHOT") == "$before" ]] || e2e_fail "the piece moved in the pause ($E2E_LAST_SHOT)"
@@ -642,6 +633,8 @@ cl_run() {
   cl_figure "run $CL_RUN took $(($(e2e_now_ms) - t0)) ms"
 }
 
+cl_game_ended() { ! e2e_game_running; }
+
 cl_cleanup() {
   local status=$?
   trap - ERR
@@ -650,24 +643,22 @@ cl_cleanup() {
   cl_stop_other_window
   if [[ -n $E2E_GAME_PID ]] && e2e_game_running; then
     kill "$E2E_GAME_PID" 2>/dev/null
-    local i
-    for i in $(seq 30); do e2e_game_running || break; sleep 0.1; done
+    wl_wait 3 cl_game_ended
   fi
   cl_desktop_stop
   (exit "$status")
   e2e_cleanup
 }
 
+cl_group_gone() { ! kill -0 -- "-$1" 2>/dev/null; }
+
 # cl_stop_group PID: ends a process started under setsid and everything in its process
 # group: SIGTERM, then SIGKILL after 5 s.
 cl_stop_group() {
-  local pid=$1 i
+  local pid=$1
   [[ -n $pid ]] || return 0
   kill -TERM -- "-$pid" 2>/dev/null || return 0
-  for i in $(seq 50); do
-    kill -0 -- "-$pid" 2>/dev/null || break
-    sleep 0.1
-  done
+  wl_wait 5 cl_group_gone "$pid" || true
   kill -KILL -- "-$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
 }

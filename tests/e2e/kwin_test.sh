@@ -31,13 +31,13 @@ cl_desktop_check() {
   cat >"$E2E_DIR/kwin/report.sh" <<'EOF'
 #!/bin/sh
 printf '%s\n%s\n' "$DISPLAY" "${XAUTHORITY:-}" >"$KWIN_REPORT.part" && mv "$KWIN_REPORT.part" "$KWIN_REPORT"
-exec sleep 100000
+exec sleep 100000 # not a wait: stays until the test ends the desktop's process group
 EOF
   chmod +x "$E2E_DIR/kwin/report.sh"
 }
 
 cl_desktop_start() {
-  local w=$1 h=$2 out=$E2E_DIR/kwin-$CL_RUN.out runtime=$E2E_DIR/runtime-$CL_RUN report=$E2E_DIR/kwin-$CL_RUN.display i
+  local w=$1 h=$2 out=$E2E_DIR/kwin-$CL_RUN.out runtime=$E2E_DIR/runtime-$CL_RUN report=$E2E_DIR/kwin-$CL_RUN.display
   e2e_restart_xvfb "${w}x$h"
   OUTER=$DISPLAY
   mkdir -m 700 "$runtime" "$E2E_DIR/kwin-config-$CL_RUN"
@@ -71,7 +71,7 @@ cl_desktop_stop() {
   return 0
 }
 
-cl_hold() { DISPLAY=$OUTER xdotool keydown "$1" sleep "$(awk -v ms="$2" 'BEGIN { printf "%.3f", ms / 1000 }')" keyup "$1"; }
+cl_hold() { DISPLAY=$OUTER xdotool keydown "$1" sleep "$(awk -v ms="$2" 'BEGIN { printf "%.3f", ms / 1000 }')" keyup "$1"; } # the rule is a time: a key held MS ms
 cl_pointer() { DISPLAY=$OUTER xdotool mousemove "$1" "$2"; }
 cl_click() { DISPLAY=$OUTER xdotool click 1; }
 cl_grab_output() { DISPLAY=$OUTER xwd -root -silent | convert xwd:- -depth 8 "png24:$1"; }

@@ -63,7 +63,7 @@ def main():
         try:
             if words[:1] == ["hold"] and len(words) == 3:
                 key(words[1], True)
-                time.sleep(int(words[2]) / 1000)
+                time.sleep(int(words[2]) / 1000)  # the rule is a time: a key held MS ms
                 key(words[1], False)
             elif words[:1] == ["motion"] and len(words) == 3:
                 call(path, SESSION, "NotifyPointerMotionRelative",

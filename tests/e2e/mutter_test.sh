@@ -28,7 +28,7 @@ cl_desktop_check() {
 #!/bin/sh
 printf '%s\n%s\n%s\n' "$DISPLAY" "${XAUTHORITY:-}" "$DBUS_SESSION_BUS_ADDRESS" >"$MUTTER_REPORT.part" &&
   mv "$MUTTER_REPORT.part" "$MUTTER_REPORT"
-exec sleep 100000
+exec sleep 100000 # not a wait: stays until the test ends the desktop's process group
 EOF
   chmod +x "$E2E_DIR/mutter/report.sh"
   # mutter starts Xwayland only where the folder of X sockets exists.
@@ -38,7 +38,7 @@ EOF
 }
 
 cl_desktop_start() {
-  local w=$1 h=$2 out=$E2E_DIR/mutter-$CL_RUN.out runtime=$E2E_DIR/runtime-$CL_RUN report=$E2E_DIR/mutter-$CL_RUN.report i
+  local w=$1 h=$2 out=$E2E_DIR/mutter-$CL_RUN.out runtime=$E2E_DIR/runtime-$CL_RUN report=$E2E_DIR/mutter-$CL_RUN.report
   mkdir -m 700 "$runtime" "$E2E_DIR/mutter-config-$CL_RUN"
   env -u DISPLAY -u WAYLAND_DISPLAY XDG_RUNTIME_DIR="$runtime" XDG_CONFIG_HOME="$E2E_DIR/mutter-config-$CL_RUN" \
     HOME="$E2E_DIR/home" MUTTER_REPORT="$report" setsid dbus-run-session -- \
@@ -52,11 +52,7 @@ cl_desktop_start() {
   local bus
   bus=$(sed -n 3p "$report")
   [[ -n $DISPLAY && -n $bus ]] || e2e_fail "mutter's program did not see an X display and a session bus: $(cat "$report")"
-  for i in $(seq 300); do
-    xwininfo -root >/dev/null 2>&1 && break
-    sleep 0.1
-  done
-  xwininfo -root >/dev/null 2>&1 || e2e_fail "Xwayland on $DISPLAY does not answer within 30 s (see $out)"
+  wl_wait 30 cl_x_answers || e2e_fail "Xwayland on $DISPLAY does not answer within 30 s (see $out)"
   local size
   size=$(xwininfo -root | awk '/^ +Width:/ { w = $2 } /^ +Height:/ { h = $2 } END { print w "x" h }')
   [[ $size == "${w}x$h" ]] || e2e_fail "Xwayland's screen is $size, not the monitor's ${w}x$h"

@@ -14,16 +14,16 @@ cl_desktop_check() {
   CL_DESKTOP="openbox $(openbox --version 2>/dev/null | awk '{ print $2; exit }')"
 }
 
+openbox_announced() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+
 cl_desktop_start() {
-  local w=$1 h=$2 out=$E2E_DIR/openbox-$CL_RUN.out i ready
+  local w=$1 h=$2 out=$E2E_DIR/openbox-$CL_RUN.out ready status=0
   e2e_restart_xvfb "${w}x$h"
   HOME=$E2E_DIR/home setsid openbox --sm-disable >"$out" 2>&1 &
   OPENBOX_PID=$!
-  for i in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-    kill -0 "$OPENBOX_PID" 2>/dev/null || e2e_fail "openbox ended at its start: $(tail -n 5 "$out")"
-    sleep 0.1
-  done
+  # Announced on the root window within 10 s, or wm_ready.sh below says what is wrong.
+  wl_wait -p "$OPENBOX_PID" 10 openbox_announced || status=$?
+  ((status != 2)) || e2e_fail "openbox ended at its start: $(tail -n 5 "$out")"
   ready=$(bash "$(dirname "${BASH_SOURCE[0]}")/wm_ready.sh" 60 2>&1) || e2e_fail "openbox does not manage windows: $ready (see $out)"
   e2e_log "openbox runs on $DISPLAY, process $OPENBOX_PID; $ready"
 }
@@ -39,7 +39,7 @@ cl_desktop_stop() {
   return 0
 }
 
-cl_hold() { xdotool keydown "$1" sleep "$(awk -v ms="$2" 'BEGIN { printf "%.3f", ms / 1000 }')" keyup "$1"; }
+cl_hold() { xdotool keydown "$1" sleep "$(awk -v ms="$2" 'BEGIN { printf "%.3f", ms / 1000 }')" keyup "$1"; } # the rule is a time: a key held MS ms
 cl_pointer() { xdotool mousemove "$1" "$2"; }
 cl_click() { xdotool click 1; }
 cl_grab_output() { xwd -root -silent | convert xwd:- -depth 8 "png24:$1"; }

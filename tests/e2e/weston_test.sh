@@ -17,8 +17,15 @@ cl_desktop_check() {
   CL_DESKTOP="weston $(weston --version 2>&1 | awk '{ print $2; exit }')"
 }
 
+# weston_offers_x LOG: whether weston has logged the X display of its Xwayland; sets
+# WESTON_X to it.
+weston_offers_x() {
+  WESTON_X=$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$1" 2>/dev/null | head -n 1) || WESTON_X=""
+  [[ -n $WESTON_X ]]
+}
+
 cl_desktop_start() {
-  local w=$1 h=$2 log=$E2E_DIR/weston-$CL_RUN.log runtime=$E2E_DIR/runtime-$CL_RUN i n=""
+  local w=$1 h=$2 log=$E2E_DIR/weston-$CL_RUN.log runtime=$E2E_DIR/runtime-$CL_RUN status=0
   e2e_restart_xvfb "${w}x$h"
   OUTER=$DISPLAY
   mkdir -m 700 "$runtime"
@@ -28,20 +35,13 @@ cl_desktop_start() {
     --xwayland --socket=tessora-$$ --idle-time=0 --no-config --log="$log" --logger-scopes=log,xwm-wm-x11 \
     >"$E2E_DIR/weston-$CL_RUN.out" 2>&1 &
   WESTON_PID=$!
-  for i in $(seq 300); do
-    kill -0 "$WESTON_PID" 2>/dev/null || e2e_fail "weston ended at its start: $(tail -n 5 "$log" "$E2E_DIR/weston-$CL_RUN.out" 2>/dev/null)"
-    n=$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$log" 2>/dev/null | head -n 1) || n=""
-    [[ -n $n ]] && break
-    sleep 0.1
-  done
-  [[ -n $n ]] || e2e_fail "weston did not offer an X display within 30 s (see $log)"
+  WESTON_X=""
+  wl_wait -p "$WESTON_PID" 30 weston_offers_x "$log" || status=$?
+  ((status != 2)) || e2e_fail "weston ended at its start: $(tail -n 5 "$log" "$E2E_DIR/weston-$CL_RUN.out" 2>/dev/null)"
+  ((status == 0)) || e2e_fail "weston did not offer an X display within 30 s (see $log)"
   # Xwayland starts with its first client.
-  export DISPLAY=$n
-  for i in $(seq 300); do
-    xwininfo -root >/dev/null 2>&1 && break
-    sleep 0.1
-  done
-  xwininfo -root >/dev/null 2>&1 || e2e_fail "Xwayland on $DISPLAY did not answer within 30 s (see $log)"
+  export DISPLAY=$WESTON_X
+  wl_wait 30 cl_x_answers || e2e_fail "Xwayland on $DISPLAY did not answer within 30 s (see $log)"
   # Its output: weston's window on the outer server, covering it.
   DISPLAY=$OUTER xwininfo -root -children | grep -q " ${w}x$h+0+0 " ||
     e2e_fail "weston's window does not cover the outer screen: $(DISPLAY=$OUTER xwininfo -root -children)"
@@ -65,7 +65,7 @@ cl_desktop_log() {
   grep -E 'XCB_(MAP_REQUEST|UNMAP_NOTIFY|CONFIGURE_REQUEST|CONFIGURE_NOTIFY|REPARENT_NOTIFY)' "$E2E_DIR/weston-$CL_RUN.log" | tail -n 40
 }
 
-cl_hold() { DISPLAY=$OUTER xdotool keydown "$1" sleep "$(awk -v ms="$2" 'BEGIN { printf "%.3f", ms / 1000 }')" keyup "$1"; }
+cl_hold() { DISPLAY=$OUTER xdotool keydown "$1" sleep "$(awk -v ms="$2" 'BEGIN { printf "%.3f", ms / 1000 }')" keyup "$1"; } # the rule is a time: a key held MS ms
 # weston moves its pointer by the motions of the outer pointer, clamped at its output's
 # edges (its own pointer starts at (0, 0), the outer one in the middle): moved to the
 # bottom-right corner, then the top-left one, both stand at (0, 0), and from there on

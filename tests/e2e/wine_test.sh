@@ -36,6 +36,7 @@
 set -euo pipefail
 
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+source "$repo/tests/e2e/wait_lib.sh"
 zip=${1:-${TESSORA_WINDOWS_BUILD:-$repo/build-windows}/tessora-win64.zip}
 zip=$(realpath "$zip")
 # The icon that went into tessora.exe as its ALLEGRO_ICON resource.
@@ -54,6 +55,7 @@ readonly bare_rounds=3            # quits of each kind without a window manager
 
 passed=0
 failed=0
+focus_not_given_all=0   # clicks after which the focus did not come (full screen only)
 tmp=
 keep=
 xvfb_pids=()
@@ -77,7 +79,7 @@ finish() {
         echo "wine's output (last lines; all of it and the screenshots are in $keep):"
         grep -v '^ALSA lib' "$tmp/wine.log" 2>/dev/null | tail -20 || true
     fi
-    echo "wine: $passed passed, $failed failed"
+    echo "wine: $passed passed, $failed failed; full screen: the focus not given after $focus_not_given_all click(s)"
     [ "$failed" -eq 0 ]
     exit
 }
@@ -112,21 +114,22 @@ need() {
 # (a free lock file is no proof: inside a chroot the abstract sockets are the machine's).
 # start_xvfb WxH: a screen of that size becomes DISPLAY.
 start_xvfb() {
-    local i n pid
+    local pid
     Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp 3>"$tmp/xvfb.display" >>"$tmp/xvfb.log" 2>&1 &
     pid=$!
     xvfb_pids+=("$pid")
-    for i in $(seq 300); do
-        kill -0 "$pid" 2>/dev/null || break
-        n=$(cat "$tmp/xvfb.display" 2>/dev/null) || n=""  # made by the background shell, maybe not yet
-        if [[ $n =~ ^[0-9]+$ ]] && DISPLAY=":$n" xdotool getdisplaygeometry >/dev/null 2>&1; then
-            export DISPLAY=":$n"
-            return
-        fi
-        sleep 0.1
-    done
-    echo "wine test: Xvfb did not start within 30 s (see $tmp/xvfb.log)" >&2
-    exit 1
+    wl_wait -p "$pid" 30 xvfb_answers || {
+        echo "wine test: Xvfb did not start within 30 s (see $tmp/xvfb.log)" >&2
+        exit 1
+    }
+}
+# True once the Xvfb just started has written its display number and answers there;
+# exports DISPLAY then.
+xvfb_answers() {
+    local n
+    n=$(cat "$tmp/xvfb.display" 2>/dev/null) || n=""  # made by the background shell, maybe not yet
+    [[ $n =~ ^[0-9]+$ ]] && DISPLAY=":$n" xdotool getdisplaygeometry >/dev/null 2>&1 || return 1
+    export DISPLAY=":$n"
 }
 
 # openbox manages DISPLAY once it has announced itself on the root window and has
@@ -137,25 +140,24 @@ start_xvfb() {
 start_openbox() {
     openbox --sm-disable >>"$tmp/openbox.log" 2>&1 &
     openbox_pid=$!
-    local i ready
-    for i in $(seq 600); do
-        if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
-            if ready=$(bash "$repo/tests/e2e/wm_ready.sh" 90 2>&1); then
-                echo "   ($ready)"
-                return
-            fi
-            echo "wine test: openbox does not manage windows: $ready (see $tmp/openbox.log)" >&2
-            exit 1
+    local ready status=0
+    wl_wait -p "$openbox_pid" 60 openbox_announced || status=$?
+    if [ "$status" -eq 0 ]; then
+        if ready=$(bash "$repo/tests/e2e/wm_ready.sh" 90 2>&1); then
+            echo "   ($ready)"
+            return
         fi
-        kill -0 "$openbox_pid" 2>/dev/null || break
-        sleep 0.1
-    done
+        echo "wine test: openbox does not manage windows: $ready (see $tmp/openbox.log)" >&2
+        exit 1
+    fi
     local how="not announced within 60 s"
-    kill -0 "$openbox_pid" 2>/dev/null || how="ended"
+    [ "$status" -ne 2 ] || how="ended"
     echo "wine test: openbox did not start ($how); its log:" >&2
     tail -n 20 "$tmp/openbox.log" >&2 || true
     exit 1
 }
+
+openbox_announced() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 
 stop_openbox() {
     [ -n "$openbox_pid" ] || return 0
@@ -171,12 +173,31 @@ make_prefix() {
     export WINEPREFIX=$tmp/prefix WINEDEBUG=-all HOME=$tmp/home
     export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
     mkdir -p "$HOME"
-    local start=$SECONDS
-    timeout 120 wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /t REG_SZ /d Default /f >>"$tmp/wine.log" 2>&1
-    timeout 60 wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /t REG_SZ /d "$desktop" /f >>"$tmp/wine.log" 2>&1
-    timeout 60 wine reg add 'HKCU\Software\Wine\Drivers' /v Audio /t REG_SZ /d "" /f >>"$tmp/wine.log" 2>&1
-    timeout 60 wineserver -w
+    local start=$SECONDS status
+    # The first wine command makes the prefix (wineboot) before it runs. Each step's
+    # status is checked: on two busy cores a step that ran out of its time would
+    # otherwise leave a half-made prefix that fails later, elsewhere.
+    timeout 300 wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /t REG_SZ /d Default /f >>"$tmp/wine.log" 2>&1 ||
+        { status=$?; fail "wine makes its prefix and sets the virtual desktop (status $status; 124 is the 300 s limit)"; }
+    timeout 60 wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /t REG_SZ /d "$desktop" /f >>"$tmp/wine.log" 2>&1 ||
+        { status=$?; fail "wine sets the desktop's size (status $status)"; }
+    timeout 60 wine reg add 'HKCU\Software\Wine\Drivers' /v Audio /t REG_SZ /d "" /f >>"$tmp/wine.log" 2>&1 ||
+        { status=$?; fail "wine turns its sound output off (status $status)"; }
+    # The wineserver writes the registry out when it ends: the files then hold the keys.
+    timeout 60 wineserver -w || fail "the wineserver ends within 60 s once the prefix is made"
+    [ -s "$WINEPREFIX/system.reg" ] && grep -qF '"Desktop"="Default"' "$WINEPREFIX/user.reg" &&
+        grep -qF '"Default"="'"$desktop"'"' "$WINEPREFIX/user.reg" ||
+        fail "the wine prefix holds its registry with the virtual desktop $desktop ($(ls "$WINEPREFIX" 2>&1 | tr '\n' ' '))"
     echo "   (wine prefix made in $((SECONDS - start)) s)"
+    start_wineserver
+}
+
+# One wineserver for a whole desktop's rounds, kept running (-p) until wineserver -k: by
+# itself it ends 3 s after its last program, and a program started in those seconds
+# meets a server on its way out. wineserver -p returns once the server listens.
+start_wineserver() {
+    timeout 30 wineserver -w || fail "the wineserver before ends within 30 s"
+    timeout 60 wineserver -p >>"$tmp/wine.log" 2>&1 || fail "a persistent wineserver starts (see wine.log)"
 }
 
 # Brings the virtual desktop up before the game starts: a program whose first
@@ -184,23 +205,22 @@ make_prefix() {
 # fail there (allegro_init() then finds no window). wineserver -k ends it.
 start_desktop() {
     (wine explorer /desktop=Default,"$desktop" >>"$tmp/wine.log" 2>&1 &)
-    local deadline=$((SECONDS + 30))
-    until desktop_up; do
-        [ $SECONDS -lt $deadline ] || {
-            echo "wine test: wine's desktop did not come up: no top-level window of explorer.exe, $desktop, named as wine names its desktop; the X windows:" >&2
-            xwininfo -root -children >&2 || true
-            exit 1
-        }
-        sleep 0.2
-    done
+    wl_wait 30 desktop_up || {
+        echo "wine test: wine's desktop did not come up: no mapped top-level window of explorer.exe, $desktop, named as wine names its desktop; the X windows:" >&2
+        xwininfo -root -children >&2 || true
+        exit 1
+    }
 }
 
-# True when wine's desktop is a top-level X window of explorer.exe, of the size
-# asked for and named as wine names it: "Default - Wine desktop" (the desktop's
+# True when wine's desktop is a mapped top-level X window of explorer.exe, of the
+# size asked for and named as wine names it: "Default - Wine desktop" (the desktop's
 # name in front: wine 8) or "Wine Desktop" (wine 10, whatever the name).
 desktop_up() {
-    xwininfo -root -children 2>/dev/null |
-        grep -Eq '^ +0x[0-9a-f]+ "(Default - Wine desktop|Wine Desktop)": \("explorer\.exe" "explorer\.exe"\) +'"$desktop"'\+0\+0 '
+    local id
+    id=$(xwininfo -root -children 2>/dev/null |
+        grep -E '^ +0x[0-9a-f]+ "(Default - Wine desktop|Wine Desktop)": \("explorer\.exe" "explorer\.exe"\) +'"$desktop"'\+0\+0 ' |
+        awk '{ print $1; exit }')
+    [ -n "$id" ] && xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable'
 }
 
 # --- screen ----------------------------------------------------------------
@@ -292,27 +312,60 @@ is_game_over() {
 # Waits up to $2 seconds for the screen to satisfy check $1 (with its extra
 # arguments); prints the last screenshot's path; false on timeout.
 wait_for_screen() {
-    local check=$1 seconds=$2; shift 2
-    local deadline=$((SECONDS + seconds)) file
-    while :; do
-        file=$(shot "$check")
-        if "$check" "$file" "$@"; then
-            echo "$file"
-            return 0
-        fi
-        game_running || { echo "$file"; return 1; }
-        [ $SECONDS -ge $deadline ] && { echo "$file"; return 1; }
-        sleep 0.5
-    done
+    local check=$1 seconds=$2 status=0; shift 2
+    # A screenshot and its checks cost some 0.1 s of a core each: every 0.2 s is enough.
+    local WL_POLL=0.2
+    last_shot=
+    wl_wait -p "$game_pid" "$seconds" screen_shows "$check" "$@" || status=$?
+    echo "$last_shot"
+    [ "$status" -eq 0 ]
+}
+# screen_shows CHECK ARG...: a screenshot, named after the check, satisfies it; its path
+# is left in last_shot.
+screen_shows() {
+    local check=$1; shift
+    last_shot=$(shot "$check")
+    "$check" "$last_shot" "$@"
 }
 
 # --- input -------------------------------------------------------------------
 
 # A click at (x, y) of the program's screen: under wine the window takes keys
-# after it.
+# after it. Keys go in once the X server sends them to the game's window (see
+# keys_reach_game); what wine makes of the click comes before them, in the order of
+# its events. In a window that must happen within 5 s. Full screen under openbox it
+# often does not (after the click before a 4, once or twice in five of the six runs
+# here that came this far): the game's window is managed, in the full-screen
+# state, and the focus stays on openbox's own check window (_NET_SUPPORTING_WM_CHECK,
+# named "Openbox", where it parks the focus that no client holds). That glitch between
+# wine's full-screen window and the window manager is counted, printed with the
+# desktop's totals and the test's, and the round goes on; the key after it is lost and
+# counted as not taken (quit_and_time), as before. (A 4 is also lost now and then with
+# the focus on the game's window: full-screen DirectDraw under wine, see above.)
 click_at() {
     xdotool mousemove $((win_x + $1)) $((win_y + $2)) click 1
-    sleep 0.3
+    wl_wait 5 keys_reach_game && return 0
+    local focus
+    focus=$(xdotool getwindowfocus -f 2>&1)
+    focus="$focus $(xwininfo -id "$focus" 2>/dev/null | sed -n 's/^xwininfo: Window id: [^ ]* //p')"
+    if [ "${mode:-}" = full ]; then
+        focus_not_given=$((focus_not_given + 1)) focus_not_given_all=$((focus_not_given_all + 1))
+        echo "   (${desktop_name:-full screen}: the focus is on window $focus, not the game's window $win_id, 5 s after a click into it)"
+        return 0
+    fi
+    fail "after a click into the game's window $win_id the X server sends keys there (the focus is on $focus)"
+}
+
+# True when the X server sends keys to the game's window: the focus is on it, inside
+# it, or on a window it lies in (wine's desktop; the root or PointerRoot, 1, without a
+# window manager, where keys go to the window under the pointer that the click left
+# there). Under openbox the focus follows the click a moment later.
+keys_reach_game() {
+    local focus
+    focus=$(xdotool getwindowfocus -f 2>/dev/null) || return 1
+    [ "$focus" -eq 1 ] || [ "$focus" -eq "$win_id" ] && return 0
+    xwininfo -tree -id "$focus" 2>/dev/null | grep -qi "^ *$(printf '0x%x' "$win_id") " && return 0
+    xwininfo -tree -id "$win_id" 2>/dev/null | grep -qi "^ *$(printf '0x%x' "$focus") "
 }
 
 # Holds each key for $hold seconds: for the keys that the program polls in
@@ -328,13 +381,13 @@ hold_keys() {
     shift
     for k in "$@"; do
         xdotool keydown "$k"
-        sleep "$seconds"
+        sleep "$seconds" # the rule is a time: a key held so long that the program sees it
         xdotool keyup "$k"
-        sleep 0.2
     done
 }
 
 game_running() { kill -0 "$game_pid" 2>/dev/null; }
+game_ended() { ! game_running; }
 
 # The share of the well's column $2 (0 to 9) in rows 0 to 11 that a block covers in
 # screenshot $1, in pixels: the empty well is dark (no channel above 120), blocks are
@@ -347,41 +400,49 @@ column_ink() {
 # Holds Left in the game, gives the keyboard to another X window (an xmessage), lets
 # Left go there and comes back to the game with a click, as a player would. Wine's
 # desktop window loses the X focus, but the program inside it is not deactivated, so
-# the library never hears of the release. Then Right is held for a second: it takes
-# the piece from the left wall to the right one, unless Left is still held and pulls
-# it back. Prints the last screenshot's path; returns 1 when Left stayed held, 2 when
-# Left did not reach the wall, 3 when the other window did not show.
+# the library never hears of the release. Then Right is held for up to a second: it
+# takes the piece from the left wall to the right one, unless Left is still held and
+# pulls it back. Prints the last screenshot's path; returns 1 when Left stayed held, 2
+# when Left did not reach the wall, 3 when the other window did not show.
 left_let_go_elsewhere() {
     local desktop_window other file
     desktop_window=$(xdotool search --name '^(Default - Wine desktop|Wine Desktop)$' | head -1)
     xmessage -title another-window -geometry 200x40+850+700 "another window" >>"$tmp/wine.log" 2>&1 &
     other=$!
-    local i id=
-    for i in $(seq 50); do
-        id=$(xdotool search --name "^another-window$" 2>/dev/null | head -1 || true)
-        [ -n "$id" ] && break
-        sleep 0.1
-    done
-    [ -n "$id" ] || { kill "$other"; echo "no xmessage window"; return 3; }
+    other_id=
+    wl_wait -p "$other" 5 other_window_shows || { kill "$other"; echo "no xmessage window"; return 3; }
     click_at 320 470
+    # Left is held until the piece stands at the left wall (a second at the most).
     xdotool keydown Left
-    sleep 0.5
-    xdotool windowfocus --sync "$id"
-    sleep 0.2
+    last_shot=
+    wl_wait 1 piece_at_wall left || true
+    xdotool windowfocus --sync "$other_id"
     xdotool keyup Left
-    sleep 0.2
     xdotool windowfocus --sync "$desktop_window"
     click_at 320 470
     file=$(shot left-let-go-elsewhere)
     [ "$(column_ink "$file" 0)" -ge 200 ] || { kill "$other"; echo "$file"; return 2; }
+    # Right is held until the piece stands at the right wall, a second at the most.
     xdotool keydown Right
-    sleep 1
+    wl_wait 1 piece_at_wall right || true
     xdotool keyup Right
-    sleep 0.2
     kill "$other"
     file=$(shot right-after-return)
     echo "$file"
     [ "$(column_ink "$file" 9)" -ge 200 ] && [ "$(column_ink "$file" 0)" -lt 50 ]
+}
+# True once the xmessage of left_let_go_elsewhere has a window; other_id is its id.
+other_window_shows() {
+    other_id=$(xdotool search --name "^another-window$" 2>/dev/null | head -1 || true)
+    [ -n "$other_id" ]
+}
+# piece_at_wall left|right: a screenshot shows the piece in the well's first (or
+# last) column and nothing in the other one.
+piece_at_wall() {
+    local near=0 far=9
+    [ "$1" = right ] && near=9 far=0
+    last_shot=$(shot "at-$1-wall")
+    [ "$(column_ink "$last_shot" "$near")" -ge 200 ] && [ "$(column_ink "$last_shot" "$far")" -lt 50 ]
 }
 
 # Waits up to $1 seconds for a window named "tessora" whose client area is
@@ -391,8 +452,11 @@ left_let_go_elsewhere() {
 # sides and the bottom, the caption on top) and frame_x, frame_y, frame_w,
 # frame_h to the whole window.
 find_window() {
-    local deadline=$((SECONDS + $1)) cw=$2 ch=$3 id info border
-    while :; do
+    wl_wait -p "$game_pid" "$1" window_of_size "$2" "$3"
+}
+# window_of_size W H: the find of find_window, once.
+window_of_size() {
+    local cw=$1 ch=$2 id info border
         for id in $(xdotool search --name '^tessora$' 2>/dev/null || true); do
             info=$(xwininfo -id "$id" 2>/dev/null) || continue
             frame_x=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")
@@ -407,10 +471,7 @@ find_window() {
                 return 0
             fi
         done
-        game_running || return 1
-        [ $SECONDS -ge $deadline ] && return 1
-        sleep 0.2
-    done
+    return 1
 }
 
 # --- the run -----------------------------------------------------------------
@@ -436,14 +497,16 @@ dialog_drawn() {
 # looked for again each time, as it may still move once it has its size (this runs
 # in a command substitution: the caller looks for it once more afterwards).
 wait_dialog_unprompted() {
-    local deadline=$((SECONDS + $1)) file
-    while :; do
-        find_window 5 320 200 || true
-        file=$(shot dialog-unprompted)
-        dialog_drawn "$file" && { echo "$file"; return 0; }
-        game_running && [ $SECONDS -lt $deadline ] || { echo "$file"; return 1; }
-        sleep 0.3
-    done
+    local status=0 WL_POLL=0.2
+    last_shot=
+    wl_wait -p "$game_pid" "$1" dialog_shows_drawn || status=$?
+    echo "$last_shot"
+    [ "$status" -eq 0 ]
+}
+dialog_shows_drawn() {
+    find_window 5 320 200 || true
+    last_shot=$(shot dialog-unprompted)
+    dialog_drawn "$last_shot"
 }
 # Where the dialog's window is, for a failure's message: the windows named
 # "tessora" with their places, and the client area that find_window takes.
@@ -544,7 +607,9 @@ quit_round() {
     # Keys after a click; Return accepts only with the pointer on the driver list.
     click_at 160 192
     xdotool mousemove $((win_x + 100)) $((win_y + list_y + 2))
-    sleep 0.5
+    # No picture shows when the dialog has seen the pointer on its list (the list draws
+    # no focus of its own): Allegro's input thread is given half a second to read it.
+    sleep 0.5 # a time, as nothing else tells: the dialog reading the pointer's move
     press Return
     if [ "$mode" = full ]; then
         find_window 30 640 480 && [ "$win_x" -eq 0 ] && [ "$win_y" -eq 0 ] ||
@@ -568,7 +633,7 @@ quit_and_time() {
         t0=$(date +%s%N)
         press 4
     fi
-    while game_running && [ $((($(date +%s%N) - t0) / 1000000000)) -lt "$quit_limit" ]; do sleep 0.05; done
+    wl_wait "$quit_limit" game_ended || true
     t1=$(date +%s%N)
     # Full-screen DirectDraw under wine loses the keys now and then (see above), and a
     # window may take the focus after the 4 on a busy machine: a 4 that left the menu on
@@ -581,7 +646,7 @@ quit_and_time() {
         how=close
         t0=$(date +%s%N)
         wm_delete_window "$win_id" || fail "$desktop_name: WM_DELETE_WINDOW sent to window $win_id"
-        while game_running && [ $((($(date +%s%N) - t0) / 1000000000)) -lt "$quit_limit" ]; do sleep 0.05; done
+        wl_wait "$quit_limit" game_ended || true
         t1=$(date +%s%N)
     fi
     if game_running; then
@@ -590,6 +655,7 @@ quit_and_time() {
         kill "$game_pid" 2>/dev/null || true
         timeout 30 wineserver -k || true
         wait "$game_pid" 2>/dev/null || true
+        start_wineserver
     else
         wait "$game_pid" || status=$?
         [ "$status" -eq 0 ] || fail "$desktop_name: quitting by $how ends the program with exit status 0 (got $status)"
@@ -650,7 +716,7 @@ record_hang() {
 quit_rounds() {
     desktop_name=$1
     local mode=$2 n=$3 i
-    hangs=() quit_ms=() dialogs_drawn=0 keys_lost=0
+    hangs=() quit_ms=() dialogs_drawn=0 keys_lost=0 focus_not_given=0
     # The close button during the dialog, then quits from the menu.
     quit_round dialog close
     for i in $(seq "$n"); do
@@ -662,7 +728,7 @@ quit_rounds() {
     dialog_ms=$(printf '%s\n' "${quit_ms[@]}" | awk '$1 == "close-dialog" { printf "%s ", $2 }')
     close_ms=$(printf '%s\n' "${quit_ms[@]}" | awk '$1 == "close" { printf "%s ", $2 }')
     four_ms=$(printf '%s\n' "${quit_ms[@]}" | awk '$1 == "4" { printf "%s ", $2 }')
-    echo "   ($desktop_name: quit times in ms, close button in the dialog: ${dialog_ms:-none}; in the menu: ${close_ms:-none}; 4: ${four_ms:-none}; 4 not taken: $keys_lost)"
+    echo "   ($desktop_name: quit times in ms, close button in the dialog: ${dialog_ms:-none}; in the menu: ${close_ms:-none}; 4: ${four_ms:-none}; 4 not taken: $keys_lost; the focus not given after a click: $focus_not_given)"
     local rounds=$((2 * n + 1))
     [ ${#hangs[@]} -eq 0 ] ||
         fail "$desktop_name: every quit ends the program within $quit_limit s (${#hangs[@]} of $rounds hung and were killed: ${hangs[*]})"
@@ -759,10 +825,13 @@ main() {
     has_icon "$file" || fail "the window's caption shows the program's icon ($icon)"
     pass "the window's caption shows the program's icon (the ALLEGRO_ICON resource)"
     xdotool mousemove $((win_x + 100)) $((win_y + list_y + 2))
-    sleep 0.5
-    type_keys Down Down
-    file=$(shot dialog-keys)
-    dialog_selects "$file" 2 || fail "Down Down in the dialog selects \"Auto windowed\""
+    # No picture shows when the dialog has seen the pointer on its list (the list draws
+    # no focus of its own): Allegro's input thread is given half a second to read it.
+    sleep 0.5 # a time, as nothing else tells: the dialog reading the pointer's move
+    type_keys Down
+    file=$(wait_for_screen dialog_selects 5 1) || fail "Down in the dialog moves the selection to the second entry ($file)"
+    type_keys Down
+    file=$(wait_for_screen dialog_selects 5 2) || fail "Down Down in the dialog selects \"Auto windowed\" ($file)"
     pass "the dialog takes keys: Down Down selects \"Auto windowed\""
     press Return
 
@@ -793,8 +862,13 @@ main() {
     file=$(wait_for_screen is_name_entry 20 0) || fail "Esc ends the game and the name entry opens for score 0"
     pass "Esc ends the game; the name entry opens for the qualifying score 0"
     click_at 320 470
-    # shellcheck disable=SC2046  # one key per character
-    type_keys $(sed 's/./& /g' <<<"$name_typed")
+    # One key per character, each once the one before shows.
+    local i
+    for i in $(seq ${#name_typed}); do
+        type_keys "${name_typed:i-1:1}"
+        file=$(wait_for_screen is_name_entry 10 "$i") ||
+            fail "the typed character \"${name_typed:i-1:1}\" shows (caret after $i characters) ($file)"
+    done
     file=$(wait_for_screen is_name_entry 10 ${#name_typed}) ||
         fail "the typed name \"$name_typed\" shows (caret after ${#name_typed} characters)"
     has_text "$file" 150 200 $((8 * ${#name_typed})) 8 30 ||
@@ -820,9 +894,7 @@ main() {
     click_at 320 470
     press 4
     local status=0
-    deadline=$((SECONDS + 30))
-    while game_running && [ $SECONDS -lt $deadline ]; do sleep 0.5; done
-    game_running && fail "4 ends the program within 30 s"
+    wl_wait 30 game_ended || fail "4 ends the program within 30 s"
     wait "$game_pid" || status=$?
     game_pid=
     [ "$status" -eq 0 ] || fail "the program exits with status 0 (got $status)"
@@ -830,7 +902,9 @@ main() {
 
     # 2. The same screen managed by openbox, then bare: no virtual desktop.
     timeout 30 wineserver -k || true
-    timeout 60 wine reg delete 'HKCU\Software\Wine\Explorer' /v Desktop /f >>"$tmp/wine.log" 2>&1
+    start_wineserver
+    timeout 60 wine reg delete 'HKCU\Software\Wine\Explorer' /v Desktop /f >>"$tmp/wine.log" 2>&1 ||
+        fail "wine's virtual desktop is turned off in the registry"
     echo "== 2. openbox on a 1024x768 screen: $wm_rounds quits by the close button and $wm_rounds by 4"
     start_openbox
     quit_rounds "openbox" window "$wm_rounds"
@@ -843,6 +917,7 @@ main() {
     #    (see above): that case is not played.
     timeout 30 wineserver -k || true
     start_xvfb 640x480
+    start_wineserver
     echo "== 3. openbox on a 640x480 screen: \"Autodetect\" is full screen"
     start_openbox
     quit_rounds "openbox, full screen" full 2
