@@ -32,21 +32,8 @@ loss_start_display() {
   local wm=$1
   [[ -n $E2E_XVFB_PID ]] || e2e_start_xvfb
   [[ $wm == openbox ]] || return 0
-  HOME=$E2E_DIR/home openbox --sm-disable >>"$E2E_DIR/openbox.log" 2>&1 &
-  LOSS_WM_PID=$!
-  local ready
-  # It announces itself on the root window before it manages windows.
-  e2e_wait_for_quietly 5 loss_wm_announced || true
-  ready=$(bash "$(dirname "${BASH_SOURCE[0]}")/wm_ready.sh" 60 2>&1) ||
-    e2e_fail "openbox does not manage windows: $ready (see $E2E_DIR/openbox.log)"
-  e2e_log "openbox runs on $DISPLAY, process $LOSS_WM_PID; $ready"
-}
-
-# Whether openbox has announced itself on the root window; fails once it has ended.
-loss_wm_announced() {
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
-  kill -0 "$LOSS_WM_PID" 2>/dev/null || e2e_fail "openbox ended at its start (see $E2E_DIR/openbox.log)"
-  return 1
+  e2e_start_openbox
+  LOSS_WM_PID=$E2E_WM_PID
 }
 
 # The end of the game is seen through a pipe: the game and the shell that waits for it

@@ -106,6 +106,29 @@ e2e_wait_for() {
     e2e_fail "timed out waiting for $what: not there after $E2E_WAITED_MS ms (deadline $seconds s)"
 }
 
+# e2e_start_openbox: openbox on the test's display, its process in E2E_WM_PID. Returns
+# once it frames new windows (wm_ready.sh); fails when it ends at its start or never does.
+E2E_LIB_DIR=$(dirname "${BASH_SOURCE[0]}")
+E2E_WM_PID=""
+e2e_start_openbox() {
+  local ready
+  HOME=$E2E_DIR/home openbox --sm-disable >>"$E2E_DIR/openbox.log" 2>&1 &
+  E2E_WM_PID=$!
+  # It announces itself on the root window before it manages windows; in a fresh root
+  # its first start can take many seconds.
+  e2e_wait_for 60 "openbox to announce itself on the root window" e2e_openbox_announced
+  ready=$(bash "$E2E_LIB_DIR/wm_ready.sh" 90 2>&1) ||
+    e2e_fail "openbox does not manage windows: $ready (see $E2E_DIR/openbox.log)"
+  e2e_log "openbox runs on $DISPLAY, process $E2E_WM_PID; $ready"
+}
+
+# Whether openbox has announced itself on the root window; fails once it has ended.
+e2e_openbox_announced() {
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+  kill -0 "$E2E_WM_PID" 2>/dev/null || e2e_fail "openbox ended at its start (see $E2E_DIR/openbox.log)"
+  return 1
+}
+
 # e2e_pid_gone PID: whether the process has ended.
 e2e_pid_gone() { ! kill -0 "$1" 2>/dev/null; }
 

@@ -169,16 +169,8 @@ command -v openbox >/dev/null || e2e_fail "the tool 'openbox' is missing (script
 e2e_log "--- $ROUND: \"Autodetect\", the window in the window manager's full-screen state"
 e2e_restart_xvfb 640x480
 # openbox ends with the X server, on every path; here it is stopped before the end.
-HOME=$E2E_DIR/home openbox --sm-disable >"$E2E_DIR/openbox.log" 2>&1 &
-wm_pid=$!
-for _ in $(seq 100); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-  kill -0 "$wm_pid" 2>/dev/null || e2e_fail "openbox ended at its start (see $E2E_DIR/openbox.log)"
-  sleep 0.1
-done
-ready=$(bash "$(dirname "${BASH_SOURCE[0]}")/wm_ready.sh" 60 2>&1) ||
-  e2e_fail "openbox does not manage windows: $ready (see $E2E_DIR/openbox.log)"
-e2e_log "openbox runs on $DISPLAY, process $wm_pid; $ready"
+e2e_start_openbox
+wm_pid=$E2E_WM_PID
 e2e_start_game
 accept_managed_dialog
 still_screens cover iconify

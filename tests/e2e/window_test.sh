@@ -367,8 +367,6 @@ quit_from_menu() {
   e2e_wait_exit 10
 }
 
-# Whether openbox has announced itself on the root window.
-openbox_announced() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 
 FOCUS_PAUSE_MS=()
 e2e_write_highs AA 5000 BB 4000 CC 3000 DD 2000 EE 1000
@@ -397,13 +395,8 @@ stop_other_window
 e2e_log "--- under openbox, \"Auto windowed\""
 # A desktop with room for the window and its frame.
 e2e_restart_xvfb 1024x768
-HOME=$E2E_DIR/home openbox --sm-disable >"$E2E_DIR/openbox.log" 2>&1 &
-WM_PID=$!
-e2e_wait_for_quietly 10 openbox_announced || true
-xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || e2e_fail "openbox did not start (see $E2E_DIR/openbox.log)"
-ready=$(bash "$(dirname "${BASH_SOURCE[0]}")/wm_ready.sh" 90 2>&1) ||
-  e2e_fail "openbox does not manage windows: $ready (see $E2E_DIR/openbox.log)"
-e2e_log "openbox runs on $DISPLAY, process $WM_PID; $ready"
+e2e_start_openbox
+WM_PID=$E2E_WM_PID
 
 e2e_start_game
 dialog=$(e2e_dialog_window)
