@@ -11,6 +11,10 @@
 
 set -Eeuo pipefail
 
+# The one poll of every wait: wl_wait (a condition tried until a deadline).
+# shellcheck source=wait_lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/wait_lib.sh"
+
 E2E_NAME=$(basename "$0" .sh)
 E2E_TEXT_RGB="12 31 117"   # the colour of every title, text and frame
 E2E_BLACK_RGB="0 0 0"      # the version label of the menu
@@ -72,29 +76,16 @@ e2e_expect() {
 # ------------------------------------------------------------------------------ waits
 
 # Every wait of the tests is a poll of what the step needs (a window mapped, a picture
-# drawn, a process ended, a file written), with a deadline; this is its one interval
-# between tries, short against every deadline.
-e2e_poll_pause() { sleep 0.05; }
+# drawn, a process ended, a file written), with a deadline, through wait_lib.sh's wl_wait.
 
 # e2e_wait_for_quietly SECONDS COMMAND [ARGS...]: runs COMMAND until it succeeds; returns 1
 # once SECONDS (may be fractional) have passed without. Sets E2E_WAITED_MS to the time taken.
 e2e_wait_for_quietly() {
-  local ms start deadline
-  ms=$(awk -v s="$1" 'BEGIN { printf "%d", s * 1000 }')
-  shift
+  local start status=0
   start=$(e2e_now_ms)
-  deadline=$((start + ms))
-  while :; do
-    if "$@"; then
-      E2E_WAITED_MS=$(($(e2e_now_ms) - start))
-      return 0
-    fi
-    if (($(e2e_now_ms) >= deadline)); then
-      E2E_WAITED_MS=$(($(e2e_now_ms) - start))
-      return 1
-    fi
-    e2e_poll_pause
-  done
+  wl_wait "$@" || status=$?
+  E2E_WAITED_MS=$(($(e2e_now_ms) - start))
+  return "$status"
 }
 
 # e2e_wait_for SECONDS WHAT COMMAND [ARGS...]: the same, failing after SECONDS with a
@@ -537,21 +528,27 @@ e2e_wait_until() {
   fi
 }
 
-# The same without failing: returns 1 after SECONDS.
+# The same without failing: returns non-zero after SECONDS, or once the game has ended.
 e2e_wait_quietly() {
-  local seconds=$1 deadline file
+  local seconds=$1 file
   shift
-  deadline=$(($(e2e_now_ms) + seconds * 1000))
   E2E_SHOT_NO=$((E2E_SHOT_NO + 1))
   file=$(printf '%s/%02d-wait-%s.png' "$E2E_SHOTS" "$E2E_SHOT_NO" "$1")
   E2E_LAST_SHOT=$file
-  while :; do
-    e2e_grab "$file"
-    if "$@" "$file"; then return 0; fi
-    (($(e2e_now_ms) < deadline)) || return 1
-    e2e_game_running || return 1
-    e2e_poll_pause
-  done
+  if [[ -n $E2E_GAME_PID ]]; then
+    wl_wait -p "$E2E_GAME_PID" "$seconds" e2e_shot_shows "$file" "$@"
+  else
+    wl_wait "$seconds" e2e_shot_shows "$file" "$@"
+  fi
+}
+
+# e2e_shot_shows FILE PREDICATE [ARGS...]: takes a screenshot into FILE and tells whether
+# PREDICATE ARGS... FILE holds.
+e2e_shot_shows() {
+  local file=$1
+  shift
+  e2e_grab "$file"
+  "$@" "$file"
 }
 
 # -------------------------------------------------------------------------- pixels

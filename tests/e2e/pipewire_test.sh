@@ -132,7 +132,8 @@ mkdir -p "$XDG_CONFIG_HOME/wireplumber/bluetooth.lua.d"
 echo 'bluez_monitor.enabled = false' >"$XDG_CONFIG_HOME/wireplumber/bluetooth.lua.d/80-tessora-test.lua"
 # The session manager and the PulseAudio server connect to PipeWire's socket: they start
 # once it is there (the shell inside waits with lib.sh's own poll).
-export -f e2e_now_ms e2e_poll_pause e2e_wait_for_quietly
+export WL_POLL
+export -f e2e_now_ms wl_now_ms wl_wait e2e_wait_for_quietly
 setsid dbus-run-session -- bash -c '
   pipewire &
   socket_or_end() { [[ -S $XDG_RUNTIME_DIR/pipewire-0 ]] || ! kill -0 "$1"; }
