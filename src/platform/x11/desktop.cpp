@@ -155,10 +155,21 @@ bool withdrawn(Display *display, Window window) {
   return gone;
 }
 
+// And it has dropped its frame once the window is a child of the root again. weston says
+// Withdrawn at once but drops the frame only some milliseconds later: a window mapped
+// again before that goes back into the old frame, at the dialog's place.
+bool out_of_frame(Display *display, Window window) {
+  Window root = None, parent = None, *children = nullptr;
+  unsigned int count = 0;
+  if (!XQueryTree(display, window, &root, &parent, &children, &count)) return true;
+  if (children) XFree(children);
+  return parent == root;
+}
+
 void wait_withdrawn() {
   for (int i = 0; i < 100; ++i) {
     XLOCK();
-    const bool gone = withdrawn(_xwin.display, _xwin.wm_window);
+    const bool gone = withdrawn(_xwin.display, _xwin.wm_window) && out_of_frame(_xwin.display, _xwin.wm_window);
     XUNLOCK();
     if (gone) return;
     rest(5);
