@@ -2,9 +2,11 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <string>
 
 #include "app/focus.h"
 #include "app/graphics.h"
+#include "platform/data_folder.h"
 #include "platform/key_repeat.h"
 #include "platform/quit_request.h"
 #include "app/resources.h"
@@ -43,6 +45,12 @@ void Game::init() {
     // library would crash. Say so and leave the rest of start-up undone.
     allegro_message("Could not start the game library!\n%s\n",
                     allegro_error[0] ? allegro_error : "No display could be opened.");
+    return;
+  }
+  // Before any of the game's files is opened: the working directory becomes their folder.
+  const std::string folder_problem = enter_data_folder();
+  if (!folder_problem.empty()) {
+    allegro_message("%s\n", folder_problem.c_str());
     return;
   }
   // As soon as the display is open: losing it ends the program at once (Xlib's own
