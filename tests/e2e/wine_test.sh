@@ -876,15 +876,20 @@ main() {
     pass "the typed name \"$name_typed\" is drawn at (150, 200) with the caret after it"
     press Return
 
-    # 5. highs.dat rewritten with the new entry at place 1, CR LF line ends.
+    # 5. highs.dat rewritten with the new entry at place 1, CR LF line ends, in the
+    #    player's folder %APPDATA%\Tessora; the prepared one beside the program (an
+    #    earlier version's place for it) was taken over from there and is left as it was.
     file=$(wait_for_screen is_game_over 15) || fail "Enter stores the name and the game-over screen shows"
     pass "the game-over screen shows its frame (x 140-490, y 40-92), title and score text"
-    local expected
+    local expected scores
+    scores=$(printf '%s\n' "$WINEPREFIX"/drive_c/users/*/AppData/Roaming/Tessora/highs.dat | head -1)
     expected=$(printf '%s\r\n0\r\np1\r\n-1\r\np2\r\n-2\r\np3\r\n-3\r\np4\r\n-4\r\n' "$name_typed" | od -c)
-    [ "$(od -c <"$tmp/game/highs.dat")" = "$expected" ] ||
-        fail "highs.dat holds $name_typed/0 at place 1 and the old places 1-4 below it: $(od -c <"$tmp/game/highs.dat" | head -5)"
-    [ ! -e "$tmp/game/highs.dat.tmp" ] || fail "no temporary file is left beside highs.dat"
-    pass "highs.dat was replaced: $name_typed 0 at place 1, the old places 1-4 below, CR LF line ends"
+    [ "$(od -c <"$scores")" = "$expected" ] ||
+        fail "highs.dat in %APPDATA%\\Tessora holds $name_typed/0 at place 1 and the old places 1-4 below it: $(od -c <"$scores" | head -5)"
+    [ "$(od -c <"$tmp/game/highs.dat")" = "$(write_prepared_scores /dev/stdout | od -c)" ] ||
+        fail "the highs.dat beside tessora.exe is left as it was: $(od -c <"$tmp/game/highs.dat" | head -5)"
+    [ -z "$(find "$(dirname "$scores")" -name 'highs.dat.*.tmp')" ] || fail "no temporary file is left beside highs.dat"
+    pass "highs.dat in %APPDATA%\\Tessora was replaced: $name_typed 0 at place 1, the old places 1-4 below, CR LF line ends; the one beside tessora.exe is unchanged"
 
     # 6. N back to the menu, 4 to quit with exit status 0.
     click_at 320 470
