@@ -149,7 +149,10 @@ std::string enter_data_folder() {
     return "Could not find the file gamegfx.dat!\nIt belongs beside tessora.exe, in\n" + utf8(program);
   }
   if (!same_contents(datafile, datafile_copy)) {
-    if (const DWORD error = copy_whole(datafile, datafile_copy, true)) {
+    // Another start of the game may have put the same file there first, and be reading it
+    // (a file being read cannot be replaced).
+    const DWORD error = copy_whole(datafile, datafile_copy, true);
+    if (error && !same_contents(datafile, datafile_copy)) {
       return "Could not copy gamegfx.dat into the folder for the game's files!\n" + utf8(folder) + "\n" +
              system_words(error);
     }
