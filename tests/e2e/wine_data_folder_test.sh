@@ -3,12 +3,17 @@
 # for a user named Jürgen (wine names the user's folder after $USER, as Windows names
 # C:\Users\Jürgen after the account), from a zip unpacked into a folder with letters
 # outside ASCII, with a highs.dat of an earlier version beside tessora.exe. Each round
+# runs as a player without root's privileges (nobody when the test runs as root, since
+# root passes every permission check; otherwise the user running it), with the program's
+# folder and its files not writable for the player, as where an administrator unpacked
+# the zip into Program Files. Each round
 # starts the game from a working directory that holds none of its files, waits for the
 # graphics-mode dialog (shown only once gamegfx.dat has loaded) or for the message
 # that says why the game cannot start, and checks the files:
 #   1. the first start, from a console in another folder: %APPDATA%\Tessora is made,
-#      gamegfx.dat copied in, the old highs.dat taken over, and the files beside the
-#      program left as they were (the same bytes and time, nothing added);
+#      gamegfx.dat copied in, the old highs.dat taken over (writable for the player,
+#      though the old one is not), and the files beside the program left as they were
+#      (the same bytes and time, nothing added);
 #   2. a later start, by "start /d" with C:\windows as its folder (a shortcut's "Start
 #      in"): a cut-short gamegfx.dat in the player's folder is replaced by the whole one,
 #      and the player's own highs.dat is kept, not overwritten by the old one;
@@ -60,31 +65,53 @@ cleanup() {
     set +e
     [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null
     if [ -n "$tmp" ] && [ -d "$tmp/prefix" ]; then
-        timeout 30 wineserver -k 2>/dev/null
-        timeout 30 wineserver -w 2>/dev/null
+        timeout 30 "${as_player[@]}" wineserver -k 2>/dev/null
+        timeout 30 "${as_player[@]}" wineserver -w 2>/dev/null
     fi
     if [ -n "$xvfb_pid" ]; then
         kill "$xvfb_pid" 2>/dev/null
         wait "$xvfb_pid" 2>/dev/null
     fi
-    [ -n "$tmp" ] && rm -rf "$tmp"
+    if [ -n "$tmp" ]; then
+        chmod -R u+w "$tmp" 2>/dev/null
+        rm -rf "$tmp"
+    fi
 }
 trap cleanup EXIT
 trap 'exit 1' INT TERM
 
-for f in wine wineserver Xvfb xdotool xwininfo unzip cc x86_64-w64-mingw32-gcc; do
+for f in wine wineserver Xvfb xdotool xwininfo unzip cc x86_64-w64-mingw32-gcc setpriv; do
     command -v "$f" >/dev/null || { echo "wine data folder test: $f is missing (scripts/build-windows installs it)" >&2; exit 1; }
 done
 [ -f "$zip" ] || { echo "wine data folder test: $zip not found; run scripts/build-windows first" >&2; exit 1; }
 
+# The player: nobody for root, else the user itself (who cannot become another).
+if ((EUID == 0)); then
+    player=nobody
+    as_player=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+else
+    player=$(id -un)
+    as_player=()
+fi
+# give_to_player PATH...: the player's own, as the player's own files are.
+give_to_player() {
+    if ((EUID == 0)); then chown -h nobody:nogroup "$@"; fi
+}
+
 start=$SECONDS
 tmp=$(mktemp -d /tmp/tessora-wine-folder.XXXXXX)
+chmod 755 "$tmp"
 program_dir=$tmp/$program_dir_name
-mkdir -p "$program_dir" "$tmp/elsewhere" "$tmp/home"
+mkdir -p "$program_dir" "$tmp/elsewhere" "$tmp/home" "$tmp/prefix"
+give_to_player "$tmp/elsewhere" "$tmp/home" "$tmp/prefix"
 unzip -q "$zip" -d "$program_dir"
-# An earlier version's table beside the program, a year old.
+# An earlier version's table beside the program, a year old; then the folder and its
+# files closed to the player's writes.
 printf 'old1\r\n300\r\nold2\r\n200\r\nold3\r\n100\r\nold4\r\n50\r\nold5\r\n10\r\n' >"$program_dir/highs.dat"
 touch -d '2026-01-04 12:00:00' "$program_dir/highs.dat"
+chmod -R a-w "$program_dir"
+"${as_player[@]}" test -r "$program_dir/tessora.exe" -a ! -w "$program_dir" -a ! -w "$program_dir/highs.dat" ||
+    { echo "wine data folder test: the player $player cannot read $program_dir, or may write there" >&2; exit 1; }
 old_scores=$(od -c "$program_dir/highs.dat")
 old_stamp=$(stat -c '%s %y' "$program_dir/highs.dat")
 program_files=$(ls "$program_dir" | tr '\n' ' ')
@@ -105,9 +132,9 @@ wl_wait -p "$xvfb_pid" 30 xvfb_answers || { echo "wine data folder test: Xvfb di
 export LC_ALL=C.UTF-8 USER=$user_name LOGNAME=$user_name HOME=$tmp/home
 export WINEPREFIX=$tmp/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 t0=$SECONDS
-timeout 300 wine reg add 'HKCU\Software\Wine\Drivers' /v Audio /t REG_SZ /d "" /f >>"$tmp/wine.log" 2>&1 ||
+timeout 300 "${as_player[@]}" wine reg add 'HKCU\Software\Wine\Drivers' /v Audio /t REG_SZ /d "" /f >>"$tmp/wine.log" 2>&1 ||
     fail "wine makes its prefix and turns its sound output off (status $?; 124 is the 300 s limit)"
-timeout 60 wineserver -w || fail "the wineserver ends within 60 s once the prefix is made"
+timeout 60 "${as_player[@]}" wineserver -w || fail "the wineserver ends within 60 s once the prefix is made"
 echo "   (wine prefix made in $((SECONDS - t0)) s)"
 roaming=$WINEPREFIX/drive_c/users/$user_name/AppData/Roaming
 folder=$roaming/Tessora
@@ -116,7 +143,7 @@ windows_folder="C:\\users\\$user_name\\AppData\\Roaming\\Tessora"
 [ ! -e "$folder" ] || fail "the new prefix has no Tessora folder yet"
 pass "the user's application data folder is $(sed 's/\\Tessora$//' <<<"$windows_folder"), with letters outside ASCII"
 # One wineserver for all the rounds (by itself it ends 3 s after its last program).
-timeout 60 wineserver -p >>"$tmp/wine.log" 2>&1 || fail "a persistent wineserver starts"
+timeout 60 "${as_player[@]}" wineserver -p >>"$tmp/wine.log" 2>&1 || fail "a persistent wineserver starts"
 
 cc -O2 -o "$tmp/wm_delete_window" "$repo/tests/e2e/wm_delete_window.c" -lX11 ||
     fail "the helper that sends WM_DELETE_WINDOW builds (cc, libx11-dev)"
@@ -179,7 +206,7 @@ only_game_files() {
 
 # 1. The first start, from another folder.
 t0=$SECONDS
-(cd "$tmp/elsewhere" && exec timeout "$wine_timeout" wine "$program_dir/tessora.exe") >>"$tmp/wine.log" 2>&1 &
+(cd "$tmp/elsewhere" && exec timeout "$wine_timeout" "${as_player[@]}" wine "$program_dir/tessora.exe") >>"$tmp/wine.log" 2>&1 &
 game_pid=$!
 first_start_files() {
     [ -d "$folder" ] || fail "$1: the game makes $windows_folder"
@@ -187,11 +214,13 @@ first_start_files() {
         fail "$1: gamegfx.dat in the player's folder is the one beside tessora.exe"
     [ "$(od -c "$folder/highs.dat")" = "$old_scores" ] ||
         fail "$1: the old highs.dat is copied into the player's folder: $(od -c "$folder/highs.dat" 2>&1 | head -3)"
+    "${as_player[@]}" test -w "$folder/highs.dat" ||
+        fail "$1: the copy of highs.dat is writable for the player, though the old one is not ($(stat -c %A "$folder/highs.dat"))"
     program_folder_unchanged ||
         fail "$1: the files beside the program are left as they were: $(ls -l --time-style=full-iso "$program_dir" | tr '\n' ';')"
     [ -z "$(ls -A "$tmp/elsewhere")" ] || fail "$1: nothing is written into the working directory it was started in"
     only_game_files || fail "$1: no copy is left half made in the player's folder ($(ls -A "$folder" | tr '\n' ' '))"
-    pass "$1: $windows_folder holds gamegfx.dat and the old highs.dat; the files beside the program and the working directory are as they were"
+    pass "$1: $windows_folder holds gamegfx.dat and the old highs.dat, writable for $player; the files beside the program and the working directory are as they were"
 }
 dialog_then_close "first start, from another folder" first_start_files
 echo "   (first start: $((SECONDS - t0)) s)"
@@ -201,8 +230,9 @@ echo "   (first start: $((SECONDS - t0)) s)"
 t0=$SECONDS
 head -c 100000 "$program_dir/gamegfx.dat" >"$folder/gamegfx.dat"
 printf 'mine\r\n900\r\np2\r\n-2\r\np3\r\n-3\r\np4\r\n-4\r\np5\r\n-5\r\n' >"$folder/highs.dat"
+give_to_player "$folder/gamegfx.dat" "$folder/highs.dat"
 own_scores=$(od -c "$folder/highs.dat")
-(cd "$tmp/elsewhere" && exec timeout "$wine_timeout" wine start /wait /d 'C:\windows' /unix "$program_dir/tessora.exe") >>"$tmp/wine.log" 2>&1 &
+(cd "$tmp/elsewhere" && exec timeout "$wine_timeout" "${as_player[@]}" wine start /wait /d 'C:\windows' /unix "$program_dir/tessora.exe") >>"$tmp/wine.log" 2>&1 &
 game_pid=$!
 later_start_files() {
     cmp -s "$folder/gamegfx.dat" "$program_dir/gamegfx.dat" ||
@@ -222,9 +252,9 @@ echo "   (later start: $((SECONDS - t0)) s)"
 #    calls, and its OK.
 said() {
     local what=$1 expected=$2 text status=0
-    (cd "$tmp/elsewhere" && exec timeout "$wine_timeout" wine "$program_dir/tessora.exe") >>"$tmp/wine.log" 2>&1 &
+    (cd "$tmp/elsewhere" && exec timeout "$wine_timeout" "${as_player[@]}" wine "$program_dir/tessora.exe") >>"$tmp/wine.log" 2>&1 &
     game_pid=$!
-    text=$(timeout 90 wine "$tmp/read_message_box.exe" tessora "$window_limit" 2>>"$tmp/wine.log" | tr -d '\r') ||
+    text=$(timeout 90 "${as_player[@]}" wine "$tmp/read_message_box.exe" tessora "$window_limit" 2>>"$tmp/wine.log" | tr -d '\r') ||
         fail "$what: a message box titled tessora shows (read_message_box: status $?)"
     [ "$(sed '/^$/d' <<<"$text")" = "$expected" ] || fail "$what: the message box says
 $expected
@@ -240,12 +270,15 @@ $text"
 t0=$SECONDS
 mv "$folder" "$roaming/Tessora.kept"
 echo "not a folder" >"$folder"
+give_to_player "$folder"
 said "a file named Tessora in the way" "Could not make the folder for the game's files!
 $windows_folder
 A file of that name is in the way."
 rm "$folder"
 mv "$roaming/Tessora.kept" "$folder"
+chmod u+w "$program_dir"
 mv "$program_dir/gamegfx.dat" "$tmp/gamegfx.dat.kept"
+chmod a-w "$program_dir"
 # Wine's drive Z: is the Unix root.
 program_windows_dir=Z:$(tr / '\\' <<<"$program_dir")
 said "no gamegfx.dat beside tessora.exe" "Could not find the file gamegfx.dat!
