@@ -88,17 +88,18 @@ bool is_missing(const std::wstring &path) {
   return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
 
-std::vector<char> contents(const std::wstring &path, bool &read) {
+// The file's bytes; opened tells whether it could be opened.
+std::vector<char> contents(const std::wstring &path, bool &opened) {
   std::ifstream in(std::filesystem::path(path), std::ios::binary);
-  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  read = in.good() || in.eof();
-  return bytes;
+  opened = in.is_open();
+  return std::vector<char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 bool same_contents(const std::wstring &a, const std::wstring &b) {
-  bool read_a = false, read_b = false;
-  const std::vector<char> bytes_a = contents(a, read_a);
-  return read_a && contents(b, read_b) == bytes_a && read_b;
+  bool opened_a = false, opened_b = false;
+  const std::vector<char> bytes_a = contents(a, opened_a);
+  const std::vector<char> bytes_b = contents(b, opened_b);
+  return opened_a && opened_b && bytes_a == bytes_b;
 }
 
 // Copies the file from to a new file beside to, then gives that one the name to: the
