@@ -51,7 +51,7 @@ fail() {
     if [ -n "$tmp" ]; then
         echo "wine's output (last lines):"
         grep -v '^ALSA lib' "$tmp/wine.log" 2>/dev/null | tail -20 || true
-        echo "the player's folder: $(ls -la "$folder" 2>&1 | tr '\n' ';')"
+        echo "the player's folder: $(ls -la "${folder:-}" 2>&1 | tr '\n' ';')"
     fi
     finish
 }
