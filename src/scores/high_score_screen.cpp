@@ -1,6 +1,7 @@
 // The high-score screen of the main menu: drawn once, then it waits for a key.
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "app/game.h"
 #include "app/graphics.h"
@@ -10,17 +11,48 @@
 
 namespace {
 
-// The line under the rows while an entry waits to be saved: what went wrong, in the
-// small font, centred, well below the last row (y 350 and the title font's height).
+constexpr int screen_width = 640;
+constexpr int margin = 8;
+
+// The text in lines that fit the screen between its margins, broken at spaces (a word
+// wider than that line stays whole and is cut at the edge).
+std::vector<std::string> fold(const std::string &text, FONT *f) {
+  std::vector<std::string> lines;
+  std::string line;
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = text.find(' ', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string word = text.substr(start, end - start);
+    const std::string longer = line.empty() ? word : line + " " + word;
+    if (!line.empty() && text_length(f, longer.c_str()) > screen_width - 2 * margin) {
+      lines.push_back(line);
+      line = word;
+    } else {
+      line = longer;
+    }
+    start = end + 1;
+  }
+  lines.push_back(line);
+  return lines;
+}
+
+// Under the rows while an entry waits to be saved: what went wrong, in the small font,
+// centred, well below the last row (y 350 and the title font's height). One line, or
+// two for a long reason.
 void draw_save_failure(const HighScoreTable &table) {
   if (table.unsaved.empty()) return;
-  const std::string line =
+  const std::string text =
       std::string(table.unsaved.size() == 1 ? "The score could not be saved: "
                                             : "The scores could not be saved: ") +
       table.save_failure;
-  const int x = std::max(0, (640 - text_length(font, line.c_str())) / 2);
-  // The reason is the system's text: drawn as it is, never as a format.
-  textout_ex(back_buffer, font, line.c_str(), x, save_failure_y, text_color, -1);
+  int y = save_failure_y;
+  for (const std::string &line : fold(text, font)) {
+    const int x = std::max(0, (screen_width - text_length(font, line.c_str())) / 2);
+    // The reason is the system's text: drawn as it is, never as a format.
+    textout_ex(back_buffer, font, line.c_str(), x, y, text_color, -1);
+    y += text_height(font) + 4;
+  }
 }
 
 }  // namespace
