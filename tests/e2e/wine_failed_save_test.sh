@@ -15,6 +15,7 @@
 # desktop); a failure keeps the screenshots and wine's output in
 # wine-failed-save-failure/ beside the zip.
 set -euo pipefail
+# shellcheck source=tests/e2e/wine_test.sh
 source "$(dirname "${BASH_SOURCE[0]}")/wine_test.sh"
 
 readonly line_text="The score could not be saved: Permission denied"
@@ -140,13 +141,15 @@ failed_save_main() {
     rm -rf "$keep"
     tmp=$(mktemp -d /tmp/tessora-wine-failed-save.XXXXXX)
     chmod 755 "$tmp"  # the player enters it
-    mkdir -p "$tmp/game"
-    unzip -q "$zip" -d "$tmp/game"
-    # The folder the game runs in, as after a double-click in the folder it was unpacked
-    # into: the player's, closed to writing.
-    local folder=$tmp/game
+    local game_dir=$tmp/game
+    mkdir -p "$game_dir"
+    unzip -q "$zip" -d "$game_dir"
+    chown -R "$player:$player_group" "$game_dir"
+    # The folder of highs.dat, the player's and closed to writing: the game's working
+    # folder, where it was unpacked, as after a double-click on tessora.exe.
+    local folder=$game_dir
     write_prepared_scores "$folder/highs.dat"
-    chown -R "$player:$player_group" "$folder"
+    chown "$player:$player_group" "$folder/highs.dat"
     chmod 444 "$folder/highs.dat"
     chmod 555 "$folder"
     local before
@@ -160,7 +163,7 @@ failed_save_main() {
     wl_wait 30 desktop_up || fail "wine's virtual desktop comes up for $player"
 
     xdotool mousemove 0 0
-    (cd "$folder" && exec timeout "$wine_timeout" "${as_player[@]}" wine tessora.exe) >>"$tmp/wine.log" 2>&1 &
+    (cd "$game_dir" && exec timeout "$wine_timeout" "${as_player[@]}" wine tessora.exe) >>"$tmp/wine.log" 2>&1 &
     game_pid=$!
     find_window 60 320 200 || fail "the game's window appears with the dialog's 320x200 mode"
     file=$(wait_dialog_unprompted 20) || fail "the graphics-mode dialog is drawn ($file; $(window_place))"
