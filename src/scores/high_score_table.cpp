@@ -1,6 +1,7 @@
 #include "scores/high_score_table.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -59,6 +60,7 @@ class LineReader {
 
   bool at_end() const { return at_end_; }
   bool failed() const { return failed_; }
+  int error() const { return error_; }  // errno of a failed read
 
  private:
   // False at the end of the file or on a read error; either one is meeting the end.
@@ -68,6 +70,7 @@ class LineReader {
     if (end_ > 0) return true;
     at_end_ = true;
     failed_ = std::ferror(file_) != 0;
+    if (failed_) error_ = errno;
     return false;
   }
 
@@ -77,7 +80,37 @@ class LineReader {
   size_t end_ = 0;
   bool at_end_ = false;
   bool failed_ = false;
+  int error_ = 0;
 };
+
+// Why highs.dat could not be read, with the errno of the failed open or read.
+std::string read_failure(int error) {
+  std::error_code e;
+  const std::filesystem::file_type type = std::filesystem::status(file_name, e).type();
+  if (!e && type != std::filesystem::file_type::regular &&
+      type != std::filesystem::file_type::not_found) {
+    return std::string(file_name) + " is not a regular file";
+  }
+  return std::string(file_name) + " cannot be read: " + std::strerror(error != 0 ? error : EIO);
+}
+
+// Takes each entry out of the slot where it stands (the first from the top that holds
+// its name and score), the slots below moving one up.
+void take_out(std::string names[], std::string scores[],
+              const std::vector<HighScoreTable::Entry> &entries) {
+  const int last = HighScoreTable::slot_count - 1;
+  for (const HighScoreTable::Entry &entry : entries) {
+    const std::string score = std::to_string(entry.score);
+    for (int i = 0; i <= last; ++i) {
+      if (names[i] != entry.name || scores[i] != score) continue;
+      std::move(names + i + 1, names + last + 1, names + i);
+      std::move(scores + i + 1, scores + last + 1, scores + i);
+      names[last].clear();
+      scores[last].clear();
+      break;
+    }
+  }
+}
 
 // The start of the text that reaches into the screen when drawn from x with the font:
 // the rest could not show, and drawing it would only cost time (and, for a text of many
@@ -115,7 +148,9 @@ int HighScoreTable::load() {
   bool missing = false;
   FILE *file = open_regular_file(file_name, missing);
   if (!file) {
+    const int error = errno;
     file_state = missing ? FileState::missing : FileState::unreadable;
+    if (!missing) read_failure_ = read_failure(error);
     return 1;
   }
 
@@ -124,6 +159,9 @@ int HighScoreTable::load() {
   std::string read_scores[slot_count];
   std::copy(std::begin(names), std::end(names), read_names);
   std::copy(std::begin(scores), std::end(scores), read_scores);
+  // The entries not yet saved are put back below; taken out first, a slot that a short
+  // file does not reach would hold one of them twice.
+  take_out(read_names, read_scores, unsaved);
 
   // The end of the file is tested only before each pair.
   LineReader in(file);
@@ -134,13 +172,31 @@ int HighScoreTable::load() {
   std::fclose(file);
   if (in.failed()) {
     file_state = FileState::unreadable;
+    read_failure_ = read_failure(in.error());
     return 1;
   }
 
   std::move(std::begin(read_names), std::end(read_names), names);
   std::move(std::begin(read_scores), std::end(read_scores), scores);
   file_state = FileState::read;
+  put_back_unsaved();
   return 0;
+}
+
+void HighScoreTable::put_back_unsaved() {
+  // Oldest first, each by the rule of insert: among equal scores it goes below.
+  std::vector<Entry> kept;
+  for (Entry &entry : unsaved) {
+    for (int i = 0; i < place_count; ++i) {
+      if (entry.score > score_value(scores[i])) {
+        place_entry(i, entry.score, entry.name);
+        kept.push_back(std::move(entry));
+        break;
+      }
+    }
+  }
+  unsaved = std::move(kept);
+  if (unsaved.empty()) save_failure.clear();
 }
 
 bool HighScoreTable::qualifies(int score) {
@@ -171,10 +227,8 @@ void HighScoreTable::insert_at(int place, int score, const std::string &name) {
   store_at(place, score, name);
 }
 
-void HighScoreTable::store_at(int place, int score, const std::string &name) {
-  if (place < 0 || place >= place_count) return;
+void HighScoreTable::place_entry(int place, int score, const std::string &name) {
   const std::string entry = name;  // name may be one of the slots moved below
-
   // Slots place..place+3 move to place+1..place+4 (at most slot 8); place+4 is dropped.
   for (int i = place + place_count - 1; i > place; --i) {
     names[i] = std::move(names[i - 1]);
@@ -182,11 +236,23 @@ void HighScoreTable::store_at(int place, int score, const std::string &name) {
   }
   names[place] = entry;
   scores[place] = std::to_string(score);
+}
+
+void HighScoreTable::store_at(int place, int score, const std::string &name) {
+  if (place < 0 || place >= place_count) return;
+  const std::string entry = name;  // name may be one of the slots moved below
+  place_entry(place, score, entry);
 
   // A file that exists but could not be read is kept: the slots do not hold its entries.
   const bool may_write = file_state == FileState::read || file_state == FileState::missing ||
                          (file_state == FileState::not_loaded && is_missing(file_name));
-  if (!may_write) return;
+  if (!may_write) {
+    unsaved.push_back({score, entry});
+    save_failure = file_state == FileState::unreadable
+                       ? read_failure_
+                       : std::string(file_name) + " has not been read";
+    return;
+  }
 
   std::vector<std::string> lines;
   for (int i = 0; i < place_count; ++i) {
@@ -195,11 +261,20 @@ void HighScoreTable::store_at(int place, int score, const std::string &name) {
   }
   // A display lost meanwhile ends the program only once the file is written.
   const DisplayLossHold hold;
-  if (replace_file_lines(file_name, lines, *file_ops)) file_state = FileState::read;
+  int error = 0;
+  if (replace_file_lines(file_name, lines, *file_ops, &error)) {
+    file_state = FileState::read;
+    unsaved.clear();  // written with the rest, or no longer among the five
+    save_failure.clear();
+  } else {
+    unsaved.push_back({score, entry});
+    save_failure = std::strerror(error);
+  }
 }
 
 int HighScoreTable::draw(FONT *font) {
-  if (load() != 0) return 1;
+  // Without a file to read, entries kept from failed saves are still the table.
+  if (load() != 0 && unsaved.empty()) return 1;
   for (int i = 0; i < place_count; ++i) {
     const int y = 150 + 50 * i;
     textprintf_ex(back_buffer, font, 20, y, text_color, -1, "%d:", i + 1);

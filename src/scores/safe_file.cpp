@@ -57,6 +57,27 @@ bool stdio_truncate(FILE *file) {
   return end >= 0 && _chsize_s(_fileno(file), end) == 0;
 }
 
+// The errno that the C library gives a failed call of Windows, as its own rename()
+// would, so that the reason of a failed save reads the same on every system.
+int errno_of(DWORD error) {
+  switch (error) {
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      return EACCES;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return ENOSPC;
+    case ERROR_WRITE_PROTECT:
+      return EROFS;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+      return ENOENT;
+    default:
+      return EIO;
+  }
+}
+
 bool stdio_rename(const char *from, const char *to) {
   // rename() there refuses to replace an existing file; write-through makes the
   // rename itself reach the disk before the call returns. A file that another game
@@ -65,6 +86,7 @@ bool stdio_rename(const char *from, const char *to) {
     if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
     const DWORD error = GetLastError();
     if ((error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED) || waited >= 2000) {
+      errno = errno_of(error);
       return false;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -179,9 +201,28 @@ std::string random_hex() {
   return hex;
 }
 
-bool write_lines(FILE *file, const std::vector<std::string> &lines, const FileOps &ops) {
+// The first failure among a save's steps, by the errno the failing step left (EIO when
+// it left none): what the player is told.
+struct Failure {
+  int error = 0;
+
+  template <typename Call>
+  bool step(Call &&call) {
+    errno = 0;
+    const bool ok = call();
+    if (!ok && error == 0) error = errno != 0 ? errno : EIO;
+    return ok;
+  }
+  bool fail(int code) {
+    if (error == 0) error = code;
+    return false;
+  }
+};
+
+bool write_lines(FILE *file, const std::vector<std::string> &lines, const FileOps &ops,
+                 Failure &failure) {
   for (const std::string &line : lines) {
-    if (!ops.write_line(file, line)) return false;
+    if (!failure.step([&] { return ops.write_line(file, line); })) return false;
   }
   return true;
 }
@@ -189,11 +230,13 @@ bool write_lines(FILE *file, const std::vector<std::string> &lines, const FileOp
 // For a folder where no new file can be made: the file is rewritten where it is. A
 // failure here can leave it damaged; there is no other way to save.
 bool rewrite_in_place(const std::string &path, const std::vector<std::string> &lines,
-                      const FileOps &ops) {
-  FILE *file = ops.open_in_place(path.c_str());
-  if (!file) return false;
-  bool ok = write_lines(file, lines, ops) && ops.truncate(file) && ops.flush(file);
-  if (!ops.close(file)) ok = false;
+                      const FileOps &ops, Failure &failure) {
+  FILE *file = nullptr;
+  if (!failure.step([&] { return (file = ops.open_in_place(path.c_str())) != nullptr; })) return false;
+  bool ok = write_lines(file, lines, ops, failure) &&
+            failure.step([&] { return ops.truncate(file); }) &&
+            failure.step([&] { return ops.flush(file); });
+  if (!failure.step([&] { return ops.close(file); })) ok = false;
   return ok;
 }
 
@@ -223,6 +266,65 @@ std::string link_target(const std::string &path) {
     file = to.is_absolute() ? to : folder_of(file) / to;
   }
   return file.string();
+}
+
+// replace_file_lines, keeping the errno of the step that failed.
+bool replace_lines(const std::string &path, const std::vector<std::string> &lines,
+                   const FileOps &ops, Failure &failure) {
+  const fs::path target = link_target(path);
+  std::error_code error;
+  const fs::file_status status = fs::status(target, error);
+  const bool exists = status.type() != fs::file_type::not_found;
+  // Anything but a regular file (or what cannot even be looked at) is never written.
+  if (exists && status.type() != fs::file_type::regular) {
+    if (error) return failure.fail(error.value());
+    return failure.fail(status.type() == fs::file_type::directory ? EISDIR : EINVAL);
+  }
+  if (exists && !failure.step([&] { return may_write(target.string()); })) return false;
+
+  const fs::path folder = folder_of(target);
+  const int mode = exists ? static_cast<int>(status.permissions() & fs::perms::mask) : 0666;
+  std::string temporary;
+  FILE *file = nullptr;
+  int create_error = 0;
+  for (int attempt = 0; !file && attempt < 100; ++attempt) {
+    temporary = (folder / (target.filename().string() + "." + random_hex() + ".tmp")).string();
+    errno = 0;
+    file = ops.create(temporary.c_str(), mode);
+    create_error = errno != 0 ? errno : EIO;
+    if (!file && create_error != EEXIST) break;  // only a name in use is worth another try
+  }
+  if (!file) {
+    if (exists && (create_error == EACCES || create_error == EPERM)) {
+      return rewrite_in_place(target.string(), lines, ops, failure);
+    }
+    return failure.fail(create_error);  // nothing of ours to remove
+  }
+
+  bool ok = !exists || failure.step([&] { return ops.copy_attributes(file, target.string().c_str()); });
+  if (ok) ok = write_lines(file, lines, ops, failure);
+  if (ok) ok = failure.step([&] { return ops.flush(file); });
+  // Closed on every path; a failed close may have lost buffered data.
+  if (!failure.step([&] { return ops.close(file); })) ok = false;
+  bool renamed = false;
+  int rename_error = 0;
+  if (ok) {
+    errno = 0;
+    renamed = ops.rename(temporary.c_str(), target.string().c_str());
+    rename_error = errno != 0 ? errno : EIO;
+  }
+  if (!renamed) {
+    ops.remove(temporary.c_str());
+    // A shared folder with the sticky bit lets nobody replace another's file, though
+    // the file itself may be writable.
+    if (ok && exists && (rename_error == EACCES || rename_error == EPERM)) {
+      return rewrite_in_place(target.string(), lines, ops, failure);
+    }
+    return ok ? failure.fail(rename_error) : false;
+  }
+  // The new table is in place whether or not this succeeds.
+  ops.sync_folder(folder.string().c_str());
+  return true;
 }
 
 }  // namespace
@@ -278,55 +380,11 @@ bool is_temporary_name(const std::string &name, const std::string &base) {
 }
 
 bool replace_file_lines(const std::string &path, const std::vector<std::string> &lines,
-                        const FileOps &ops) {
-  const fs::path target = link_target(path);
-  std::error_code error;
-  const fs::file_status status = fs::status(target, error);
-  const bool exists = status.type() != fs::file_type::not_found;
-  // Anything but a regular file (or what cannot even be looked at) is never written.
-  if (exists && status.type() != fs::file_type::regular) return false;
-  if (exists && !may_write(target.string())) return false;
-
-  const fs::path folder = folder_of(target);
-  const int mode = exists ? static_cast<int>(status.permissions() & fs::perms::mask) : 0666;
-  std::string temporary;
-  FILE *file = nullptr;
-  for (int attempt = 0; !file && attempt < 100; ++attempt) {
-    temporary = (folder / (target.filename().string() + "." + random_hex() + ".tmp")).string();
-    errno = 0;
-    file = ops.create(temporary.c_str(), mode);
-    if (!file && errno != EEXIST) break;  // only a name in use is worth another try
-  }
-  if (!file) {
-    if (exists && (errno == EACCES || errno == EPERM)) {
-      return rewrite_in_place(target.string(), lines, ops);
-    }
-    return false;  // nothing of ours to remove
-  }
-
-  bool ok = !exists || ops.copy_attributes(file, target.string().c_str());
-  if (ok) ok = write_lines(file, lines, ops);
-  if (ok) ok = ops.flush(file);
-  // Closed on every path; a failed close may have lost buffered data.
-  if (!ops.close(file)) ok = false;
-  bool renamed = false;
-  int rename_error = 0;
-  if (ok) {
-    renamed = ops.rename(temporary.c_str(), target.string().c_str());
-    rename_error = errno;
-  }
-  if (!renamed) {
-    ops.remove(temporary.c_str());
-    // A shared folder with the sticky bit lets nobody replace another's file, though
-    // the file itself may be writable.
-    if (ok && exists && (rename_error == EACCES || rename_error == EPERM)) {
-      return rewrite_in_place(target.string(), lines, ops);
-    }
-    return false;
-  }
-  // The new table is in place whether or not this succeeds.
-  ops.sync_folder(folder.string().c_str());
-  return true;
+                        const FileOps &ops, int *error) {
+  Failure failure;
+  const bool saved = replace_lines(path, lines, ops, failure);
+  if (error) *error = saved ? 0 : failure.error;
+  return saved;
 }
 
 ReplaceLock::ReplaceLock(const std::string &path) {

@@ -19,8 +19,8 @@
 #include <vector>
 
 // The steps of writing a file, one pointer per step, so that a test can make any single
-// step fail. Each reports success; create and open_in_place report failure with nullptr
-// and errno.
+// step fail. Each reports success, and failure with errno set; create and open_in_place
+// report failure with nullptr.
 struct FileOps {
   // A new file with the given permission bits (less the umask), text mode; fails with
   // EEXIST when anything is at `path`, a link or a directory included.
@@ -54,9 +54,12 @@ bool is_temporary_name(const std::string &name, const std::string &base);
 // them, and nothing else. Writes nothing and answers false when something that is not a
 // regular file is there, or a file the player may not write. On any other failure the
 // temporary file is removed, the file is left as it was (except after a failure while
-// writing in place) and the result is false. Call it with a ReplaceLock on `path` held.
+// writing in place) and the result is false. On false, `error` (when given) receives the
+// errno of the step that failed, never 0: EACCES for a file or folder the player may not
+// write, ENOSPC for a full disk, EROFS for a read-only file system, EISDIR for a folder in
+// the file's place. Call it with a ReplaceLock on `path` held.
 bool replace_file_lines(const std::string &path, const std::vector<std::string> &lines,
-                        const FileOps &ops = stdio_file_ops);
+                        const FileOps &ops = stdio_file_ops, int *error = nullptr);
 
 // While it lives, no other game replaces the file `path` leads to: it locks that file's
 // folder (POSIX) or a lock file beside it (Windows), waiting a few seconds at most for a

@@ -132,17 +132,19 @@ play_to_the_end "mode 0444" RO
 e2e_ok "left as it was, mode 444"
 rm -f "$highs"
 
+# The game keeps RO, which it could not save: it stands above D -1 here, and the next
+# save writes it too.
 mkdir "$E2E_WORK/elsewhere"
-printf '%s\n' A 10 B 9 C 8 D 7 E -1 >"$E2E_WORK/elsewhere/scores.dat"
+printf '%s\n' A 10 B 9 C 8 D -1 E -1 >"$E2E_WORK/elsewhere/scores.dat"
 chmod 640 "$E2E_WORK/elsewhere/scores.dat"
 players "$E2E_WORK/elsewhere" "$E2E_WORK/elsewhere/scores.dat"
 ln -s elsewhere/scores.dat "$highs"
 play_to_the_end "a link to a scores file elsewhere" LNK
 [[ -L $highs && $(readlink "$highs") == elsewhere/scores.dat ]] || e2e_fail "highs.dat is no longer the link"
-[[ $(cat "$E2E_WORK/elsewhere/scores.dat") == $'A\n10\nB\n9\nC\n8\nD\n7\nLNK\n0' ]] ||
+[[ $(cat "$E2E_WORK/elsewhere/scores.dat") == $'A\n10\nB\n9\nC\n8\nRO\n0\nLNK\n0' ]] ||
   e2e_fail "the file the link leads to: $(cat "$E2E_WORK/elsewhere/scores.dat")"
 [[ $(stat -c %a "$E2E_WORK/elsewhere/scores.dat") == 640 ]] || e2e_fail "its mode is now $(stat -c %a "$E2E_WORK/elsewhere/scores.dat")"
-e2e_ok "the link stays, the file it leads to holds the entry, mode 640"
+e2e_ok "the link stays, the file it leads to holds the entry and the one kept from mode 0444, mode 640"
 rm -f "$highs"
 
 printf '%s\n' A 10 B 9 C 8 D 7 E -1 >"$highs"

@@ -932,4 +932,7 @@ main() {
     finish
 }
 
-main "$@"
+# Sourced by another wine test for these helpers, it runs nothing itself.
+if [ "${BASH_SOURCE[0]}" = "$0" ]; then
+    main "$@"
+fi
