@@ -198,9 +198,11 @@ main() {
         fail "tessora.exe's version resource reads back: $game_res"
     setup_res=$(cd "$tmp" && timeout 120 wine "$tmp/read_resources.exe" "$(basename "$setup")" 2>>"$tmp/wine.log" | tr -d '\r') ||
         fail "the installer's version resource and manifest read back: $setup_res"
+    local game_line
     for line in "fixed: " "ProductName: " "ProductVersion: " "CompanyName: " "LegalCopyright: "; do
-        grep -qxF "$(grep -m1 "^$line" <<<"$game_res")" <<<"$setup_res" ||
-            fail "the installer's \"$line\" is the game's: $(grep -m1 "^$line" <<<"$game_res") (the installer's: $(grep "^$line" <<<"$setup_res"))"
+        game_line=$(grep -m1 "^$line" <<<"$game_res") || fail "tessora.exe's version resource has a \"$line\" line: $game_res"
+        grep -qxF "$game_line" <<<"$setup_res" ||
+            fail "the installer's \"$line\" is the game's: $game_line (the installer's: $(grep "^$line" <<<"$setup_res"))"
     done
     for line in "FileVersion: $version" "FileDescription: Tessora $version setup" "OriginalFilename: tessora-$version-setup.exe"; do
         grep -qxF "$line" <<<"$setup_res" || fail "the installer's version resource has \"$line\""
@@ -234,7 +236,7 @@ main() {
         cmp -s "$tmp/zip/$f" "$install/$f" || fail "the installed $f is the zip's, byte for byte"
     done < <(files_under "$tmp/zip")
     local installed_bytes installed_count
-    installed_bytes=$(cd "$install" && cat $(files_under .) | wc -c)
+    installed_bytes=$(cd "$install" && files_under . | xargs stat -c %s | awk '{ n += $1 } END { print n }')
     installed_count=$(files_under "$install" | wc -l)
     pass "the silent install put the zip's files, byte for byte, and uninstall.exe into $install_win in $install_ms ms"
     echo "   (installed: $installed_count files, $installed_bytes bytes: $(files_under "$install" | tr '\n' ' '))"
