@@ -1,5 +1,7 @@
-# Install rules and CPack settings for tessora-win64.zip: tessora.exe, gamegfx.dat
-# and README.txt (how to play), side by side at the top of the zip.
+# Install rules and CPack settings for tessora-win64.zip: tessora.exe, gamegfx.dat,
+# README.txt (how to play) and LICENSE.txt side by side at the top of the zip, and the
+# notices of what tessora.exe links in under licenses/. The same install rules stage
+# the files of the installer, configured here from packaging/windows/tessora.nsi.in.
 #
 #   cmake --build <cross build dir> && cd <cross build dir> && cpack -G ZIP
 #
@@ -22,8 +24,26 @@ endif()
 configure_file(${CMAKE_CURRENT_LIST_DIR}/../packaging/windows/README.txt
   ${CMAKE_BINARY_DIR}/package/README.txt @ONLY NEWLINE_STYLE WIN32)
 
+# LICENSE.txt and licenses/, with Windows line ends, as scripts/build-windows writes them
+# (the notices come from Allegro's source and from the installed MinGW-w64 packages).
+if(NOT TESSORA_WINDOWS_NOTICES OR NOT EXISTS ${TESSORA_WINDOWS_NOTICES}/LICENSE.txt)
+  message(FATAL_ERROR "windows-package.cmake: TESSORA_WINDOWS_NOTICES (the folder of LICENSE.txt and licenses/) is not set or empty")
+endif()
+
+# Folders made by the install rules get these modes whatever the builder's umask.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+  OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 install(TARGETS tessora RUNTIME DESTINATION .)
-install(FILES ${TESSORA_GAMEGFX_DAT} ${CMAKE_BINARY_DIR}/package/README.txt DESTINATION .)
+install(FILES ${TESSORA_GAMEGFX_DAT} ${CMAKE_BINARY_DIR}/package/README.txt
+  ${TESSORA_WINDOWS_NOTICES}/LICENSE.txt DESTINATION .)
+install(DIRECTORY ${TESSORA_WINDOWS_NOTICES}/licenses DESTINATION .)
+
+# The installer's script: makensis runs it in installer/, where scripts/build-windows
+# stages the installed files (stage/) and lists them (files.nsh, un-files.nsh). The
+# version numbers and the year are those of the version resource
+# (windows-resources.cmake).
+configure_file(${CMAKE_CURRENT_LIST_DIR}/../packaging/windows/tessora.nsi.in
+  ${CMAKE_BINARY_DIR}/installer/tessora.nsi @ONLY)
 
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME tessora)

@@ -4,8 +4,10 @@
  *
  *   read_resources.exe PROGRAM.exe
  *
- * Prints "fixed: A.B.C.D", a line "NAME: value" for each string of the US English,
- * Unicode table, then "manifest:" and the manifest. Exits 1 when a part is missing. */
+ * Prints "fixed: A.B.C.D", "translation: LLLLCCCC" and a line "NAME: value" for each
+ * string of the table that the first entry of its Translation names, as Explorer reads
+ * it (the game's is US English, Unicode; an NSIS installer's US English, code page
+ * 1252), then "manifest:" and the manifest. Exits 1 when a part is missing. */
 #include <windows.h>
 #include <stdio.h>
 
@@ -30,10 +32,16 @@ int main(int argc, char **argv) {
   if (!VerQueryValueA(info, "\\", (void **)&fixed, &length) || length < sizeof *fixed) return 1;
   printf("fixed: %u.%u.%u.%u\n", (unsigned)HIWORD(fixed->dwFileVersionMS), (unsigned)LOWORD(fixed->dwFileVersionMS),
          (unsigned)HIWORD(fixed->dwFileVersionLS), (unsigned)LOWORD(fixed->dwFileVersionLS));
+  WORD *translation = NULL;
+  if (!VerQueryValueA(info, "\\VarFileInfo\\Translation", (void **)&translation, &length) || length < 4) {
+    printf("no translation table\n");
+    return 1;
+  }
+  printf("translation: %04X%04X\n", translation[0], translation[1]);
   for (size_t i = 0; i < sizeof names / sizeof names[0]; i++) {
     char query[128];
     char *value = NULL;
-    snprintf(query, sizeof query, "\\StringFileInfo\\040904B0\\%s", names[i]);
+    snprintf(query, sizeof query, "\\StringFileInfo\\%04X%04X\\%s", translation[0], translation[1], names[i]);
     if (VerQueryValueA(info, query, (void **)&value, &length) && value) printf("%s: %s\n", names[i], value);
   }
 

@@ -553,11 +553,11 @@ has_icon() {
     [ "$best" -le 8 ]
 }
 
-# The images of the icon group ALLEGRO_ICON in a Windows program, "SIZE BITS" a
-# line, as windres reads them back from its resources.
+# The images of the icon group ALLEGRO_ICON (or the group $2, as windres names it) in a
+# Windows program, "SIZE BITS" a line, as windres reads them back from its resources.
 icon_group() {
     x86_64-w64-mingw32-windres -J coff -O rc -i "$1" -o "$tmp/resources.rc" || return 1
-    awk '/^"ALLEGRO_ICON" 14 / { inside = 1; next }
+    awk -v group="${2:-\"ALLEGRO_ICON\"}" '$1 == group && $2 == 14 { inside = 1; next }
         inside && /^END/ { exit }
         inside && /Element no/ {
             # "\020\020\000\000", 1, 32, ...: width and height in octal escapes (0 for 256),
@@ -932,7 +932,7 @@ main() {
     finish
 }
 
-# Sourced by another wine test for these helpers, it runs nothing itself.
+# Sourced by the other wine tests for these helpers, it runs nothing itself.
 if [ "${BASH_SOURCE[0]}" = "$0" ]; then
     main "$@"
 fi

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Two builds of one commit give byte-identical artefacts: gamegfx.dat, the Debian package
-# (and its -dbgsym) and the Windows zip. The first build is the test command's own
-# (build/, build/deb/ from the package test, build-windows/); this makes a second one, some
+# (and its -dbgsym), the Windows zip and installer. The first build is the test command's
+# own (build/, build/deb/ from the package test, build-windows/); this makes a second one, some
 # time later, as another builder would: under umask 002, in a deeper path
 # (build-again/.../), in another time zone and with another locale, and the package as
 # root in a user namespace of its own (unshare -r, where only root is mapped and the
@@ -23,7 +23,8 @@ jobs=${TESSORA_JOBS:-$(nproc)}
 export TESSORA_JOBS=$jobs
 
 [ -f "$first/gamegfx.dat" ] || { echo "reproducible: build $first first" >&2; exit 1; }
-[ -f "$first_windows/tessora-win64.zip" ] || { echo "reproducible: run scripts/build-windows first" >&2; exit 1; }
+[ -f "$first_windows/tessora-win64.zip" ] && ls "$first_windows"/tessora-*-setup.exe >/dev/null 2>&1 ||
+    { echo "reproducible: run scripts/build-windows first" >&2; exit 1; }
 if ! ls "$first_deb"/tessora_*.deb >/dev/null 2>&1; then
     echo "== the first Debian package, in $first_deb"
     "$root/scripts/build-deb" "$first_deb"
@@ -119,6 +120,13 @@ for deb in "$first_deb"/*.deb "$first_deb"/*.orig.tar.gz; do
 done
 same tessora.exe "$first_windows/cross/tessora.exe" "$second/windows/cross/tessora.exe" -
 same tessora-win64.zip "$first_windows/tessora-win64.zip" "$second/windows/tessora-win64.zip" unpack_zip
+# makensis stores no time in the installer (its script turns SetDateSave off; the stubs
+# carry the fixed times of Debian's build of NSIS).
+for setup in "$first_windows"/tessora-*-setup.exe; do
+    name=$(basename "$setup")
+    [ -f "$second/windows/$name" ] || { echo "FAIL the second build made no $name"; failures=$((failures + 1)); continue; }
+    same "$name" "$setup" "$second/windows/$name" -
+done
 
 if [ "$failures" -gt 0 ]; then
     echo "reproducible: $failures of $compared artefacts differ between two builds of one commit"
