@@ -5,7 +5,9 @@
 #      640x480 picture at 2x (1280x960 at 320,60) on black, in sharp 2x2 blocks; the
 #      display's mode (X's and the one Windows reports) is the same before, during and
 #      after; a game there pauses when the focus goes to another window, Esc ends it,
-#      and the close button ends the program; a second run quits by 4;
+#      and the close button ends the program; a second run quits by 4; "DirectDraw
+#      accel", the exclusive mode, fails where the screen has no 640x480 mode (Xvfb):
+#      the alert says why, and the dialog taken again gives full screen;
 #   2. 1920x1080: "Auto windowed" is a 640x480 window (1x) inside the work area;
 #   3. 3840x2160 at 192 dpi (wine's LogPixels): the dialog at 3x (960x600), "Auto
 #      windowed" a 1920x1440 window of sharp 3x3 blocks inside the work area, and
@@ -33,6 +35,7 @@ keep=
 xvfb_pid=
 openbox_pid=
 game_pid=
+exclusive=
 
 pass() { passed=$((passed + 1)); echo "ok - $*"; }
 fail() {
@@ -231,6 +234,23 @@ dialog_shows() {
     last_shot=$(shot dialog)
     dialog_drawn "$last_shot"
 }
+# The alert of a failed mode shows (exclusive=no), or the 640x480 mode was taken (yes).
+alert_or_exclusive() {
+    exclusive=no
+    alert_shows && return 0
+    window_of_size 640 480 && exclusive=yes
+}
+# The alert of a failed mode in the dialog's window (the box x 17-302, y 69-130 of 320x200
+# white, "Could not set the graphics mode:" in black), and the dialog's box gone.
+alert_shows() {
+    last_shot=$(shot alert)
+    local white black
+    white=$(convert "$last_shot" -crop "285x61+$((win_x + 17))+$((win_y + 69))" +repage \
+        -fill black +opaque white -threshold 0 -format '%[fx:round(mean*w*h)]' info:)
+    black=$(convert "$last_shot" -crop "270x8+$((win_x + 25))+$((win_y + 76))" +repage \
+        -fill white +opaque black -negate -threshold 0 -format '%[fx:round(mean*w*h)]' info:)
+    [ "$white" -ge 12000 ] && [ "$black" -ge 300 ] && ! dialog_drawn "$last_shot"
+}
 
 # --- input ----------------------------------------------------------------------------
 
@@ -388,9 +408,29 @@ main() {
     pass "full screen: Esc ends the game (the name entry for its score)"
     quit_by close
     pass "full screen: the close button ends the program, exit status 0"
+    # The exclusive mode fails where wine has no 640x480 mode to switch to: the alert, OK
+    # (a key of the queue, let go before it repeats into the dialog), and the dialog
+    # again at "Autodetect". A wine that emulates the mode takes it instead: closed, and
+    # the display's mode checked after.
     start_game
-    accept_dialog 1 0
+    accept_dialog 1 3
+    wl_wait -p "$game_pid" 20 alert_or_exclusive ||
+        fail "\"DirectDraw accel\" either shows why it failed or takes its 640x480 mode ($last_shot)"
+    if [ "$exclusive" = yes ]; then
+        echo "   (\"DirectDraw accel\" took its exclusive 640x480 mode on this wine: $(display_modes))"
+        quit_by close
+        start_game
+        accept_dialog 1 0
+    else
+        pass "the exclusive \"DirectDraw accel\" fails on a screen without a 640x480 mode, and an alert says so"
+        xdotool keydown Return
+        sleep 0.1 # a key of the queue, let go before it repeats
+        xdotool keyup Return
+        wl_wait -p "$game_pid" 20 dialog_shows || fail "OK on the alert brings the dialog back ($last_shot)"
+        press Return
+    fi
     full_screen 1920 1080 2 320 60
+    [ "$exclusive" = yes ] || pass "the dialog taken again after the failure: \"Autodetect\" gives full screen"
     quit_by 4
     after=$(display_modes)
     [ "$after" = "$before" ] || fail "the display's mode after the game is the one before ($before; after: $after)"

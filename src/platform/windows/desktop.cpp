@@ -7,7 +7,8 @@
 //
 // Setting a mode, the library moves its window itself (into the middle of the primary
 // work area, or near where it was): a place asked for by move_game_window is taken once
-// the mode is set, by finish_window_move.
+// the mode is set, by finish_window_move, and full screen covers the monitor it was
+// asked on, in ask_full_screen. Both keep the monitor the window was on when asked.
 #include "platform/desktop.h"
 
 #include <allegro.h>
@@ -36,14 +37,18 @@ Area area_of(const RECT &rect) {
   return area;
 }
 
-// The framed style the window had before full screen took its frame away.
+// The framed style the window had before full screen took its frame away, and the
+// monitor full screen covers.
 LONG framed_style = 0;
 bool frame_taken = false;
+RECT full_screen_monitor = {};
 
-// Where move_game_window asked the window's client area to stand.
+// Where move_game_window asked the window's client area to stand, and the work area it
+// stays in.
 bool move_pending = false;
 int pending_x = 0;
 int pending_y = 0;
+RECT pending_work = {};
 
 }  // namespace
 
@@ -61,7 +66,9 @@ Area desktop_output() {
 // of the monitor's size (a framed window as large as the monitor is cut down by Windows).
 void ask_full_screen_before_map() {
   HWND window = win_get_window();
-  if (!window) return;
+  MONITORINFO info;
+  if (!window || !monitor_of_window(info)) return;
+  full_screen_monitor = info.rcMonitor;
   const LONG style = GetWindowLong(window, GWL_STYLE);
   if (!frame_taken) framed_style = style;
   frame_taken = true;
@@ -73,9 +80,8 @@ void ask_full_screen_before_map() {
 // Once the mode is set: over the whole monitor, taskbar included, on top.
 void ask_full_screen() {
   HWND window = win_get_window();
-  MONITORINFO info;
-  if (!window || !monitor_of_window(info)) return;
-  const RECT &whole = info.rcMonitor;
+  if (!window || !frame_taken) return;
+  const RECT &whole = full_screen_monitor;
   SetWindowPos(window, HWND_TOP, whole.left, whole.top, whole.right - whole.left, whole.bottom - whole.top,
                SWP_FRAMECHANGED | SWP_SHOWWINDOW);
 }
@@ -92,6 +98,9 @@ void forget_full_screen_before_map() {
 }
 
 void move_game_window(int x, int y) {
+  MONITORINFO info;
+  if (!monitor_of_window(info)) return;
+  pending_work = info.rcWork;
   move_pending = true;
   pending_x = x;
   pending_y = y;
@@ -102,14 +111,13 @@ void move_game_window(int x, int y) {
 // window larger than the area keeps its caption on the screen).
 void finish_window_move() {
   HWND window = win_get_window();
-  MONITORINFO info;
-  if (!move_pending || !window || !monitor_of_window(info)) return;
+  if (!move_pending || !window) return;
   move_pending = false;
   RECT client;
   if (!GetClientRect(window, &client)) return;
   RECT frame = {pending_x, pending_y, pending_x + client.right, pending_y + client.bottom};
   AdjustWindowRectEx(&frame, GetWindowLong(window, GWL_STYLE), FALSE, GetWindowLong(window, GWL_EXSTYLE));
-  const RECT &work = info.rcWork;
+  const RECT &work = pending_work;
   LONG dx = 0, dy = 0;
   if (frame.right + dx > work.right) dx = work.right - frame.right;
   if (frame.bottom + dy > work.bottom) dy = work.bottom - frame.bottom;
