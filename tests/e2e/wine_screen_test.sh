@@ -11,7 +11,9 @@
 #   2. 1920x1080: "Auto windowed" is a 640x480 window (1x) inside the work area;
 #   3. 3840x2160 at 192 dpi (wine's LogPixels): the dialog at 3x (960x600), "Auto
 #      windowed" a 1920x1440 window of sharp 3x3 blocks inside the work area, and
-#      "Autodetect" the picture at 4x (2560x1920 at 640,120).
+#      "Autodetect" the picture at 4x (2560x1920 at 640,120);
+#   4. wine's virtual desktop of 1920x1080 without a window manager: "Autodetect" is
+#      the picture at 2x over the desktop, whose mode stays 1920x1080.
 # It prints each picture's size and place and the display's modes.
 #
 #   tests/e2e/wine_screen_test.sh [tessora-win64.zip]
@@ -59,12 +61,14 @@ trap 'exit 1' INT TERM
 
 # --- screens, openbox and wine ------------------------------------------------
 
-# start_screen WxH: an Xvfb screen of that size (DISPLAY), managed by openbox.
+# start_screen WxH [bare]: an Xvfb screen of that size (DISPLAY), managed by openbox
+# unless bare.
 start_screen() {
     rm -f "$tmp/xvfb.display"
     Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp 3>"$tmp/xvfb.display" >>"$tmp/xvfb.log" 2>&1 &
     xvfb_pid=$!
     wl_wait -p "$xvfb_pid" 30 xvfb_answers || fail "Xvfb $1 starts within 30 s"
+    [ "${2:-}" != bare ] || return 0
     openbox --sm-disable >>"$tmp/openbox.log" 2>&1 &
     openbox_pid=$!
     local ready
@@ -100,6 +104,12 @@ set_dpi() {
     timeout 60 wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >>"$tmp/wine.log" 2>&1 ||
         fail "wine's LogPixels is set to $1"
 }
+# wine's desktop: a mapped top-level window of explorer.exe of 1920x1080, named as wine 8
+# ("Default - Wine desktop") or wine 10 ("Wine Desktop") names it.
+desktop_up() {
+    xwininfo -root -children 2>/dev/null |
+        grep -qE '^ +0x[0-9a-f]+ "(Default - Wine desktop|Wine Desktop)": \("explorer\.exe" "explorer\.exe"\) +1920x1080\+0\+0 '
+}
 # A wineserver for one screen, kept until wineserver -k.
 start_wineserver() {
     timeout 30 wineserver -w || true
@@ -116,17 +126,23 @@ display_modes() { echo "X $(x_mode), Windows $(windows_mode)"; }
 # --- the game's window and its picture ---------------------------------------------
 
 # find_window SECONDS W H: a mapped window "tessora" whose client area is W x H; sets
-# win_id and win_x, win_y (the client area's corner on the screen).
+# win_id and win_x, win_y (the client area's corner on the screen). Under a window
+# manager the X window is the client area; in wine's virtual desktop wine draws the
+# frame into it, borders alike on the sides and the bottom, the caption on top.
 find_window() { wl_wait -p "$game_pid" "$1" window_of_size "$2" "$3"; }
 window_of_size() {
-    local id info
+    local id info x y w h border
     for id in $(xdotool search --name '^tessora$' 2>/dev/null || true); do
         info=$(xwininfo -id "$id" 2>/dev/null) || continue
-        grep -q "Width: $1\$" <<<"$info" && grep -q "Height: $2\$" <<<"$info" &&
-            grep -q 'Map State: IsViewable' <<<"$info" || continue
-        win_id=$id
-        win_x=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")
-        win_y=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")
+        grep -q 'Map State: IsViewable' <<<"$info" || continue
+        x=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")
+        y=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")
+        w=$(sed -n 's/.*Width: *//p' <<<"$info")
+        h=$(sed -n 's/.*Height: *//p' <<<"$info")
+        border=$(((w - $1) / 2))
+        [ $((w - $1)) -eq $((2 * border)) ] && [ "$border" -ge 0 ] && [ "$border" -le 10 ] &&
+            [ $((h - $2 - border)) -ge 0 ] && [ $((h - $2 - border)) -le 40 ] || continue
+        win_id=$id win_x=$((x + border)) win_y=$((y + h - $2 - border))
         return 0
     done
     return 1
@@ -262,8 +278,11 @@ click_at() {
 keys_reach_game() {
     local focus
     focus=$(xdotool getwindowfocus -f 2>/dev/null) || return 1
-    [ "$focus" -eq "$win_id" ] && return 0
-    xwininfo -tree -id "$win_id" 2>/dev/null | grep -qi "^ *$(printf '0x%x' "$focus") "
+    # PointerRoot (1) without a window manager: keys go to the window under the pointer.
+    [ "$focus" -eq "$win_id" ] || [ "$focus" -eq 1 ] && return 0
+    # On a window inside the game's, or on wine's desktop window that holds the game's.
+    xwininfo -tree -id "$win_id" 2>/dev/null | grep -qi "^ *$(printf '0x%x' "$focus") " && return 0
+    xwininfo -tree -id "$focus" 2>/dev/null | grep -qi "^ *$(printf '0x%x' "$win_id") "
 }
 press() {
     local k
@@ -324,8 +343,11 @@ full_screen() {
     local w=$1 h=$2 box outside
     find_window 30 "$w" "$h" || fail "\"Autodetect\" gives a ${w}x${h} window"
     [ "$win_x" -eq 0 ] && [ "$win_y" -eq 0 ] || fail "the full-screen window covers the screen from 0,0 (at $win_x,$win_y)"
-    [ "$(xprop -id "$win_id" _NET_FRAME_EXTENTS | sed -n 's/.*= *//p' | tr -d ' ')" = "0,0,0,0" ] ||
-        fail "the full-screen window has no frame ($(xprop -id "$win_id" _NET_FRAME_EXTENTS))"
+    # No frame: the window manager's is none, and the client area at 0,0 leaves no room
+    # for one of wine's own.
+    local extents
+    extents=$(xprop -id "$win_id" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= *//p' | tr -d ' ')
+    [ -z "$openbox_pid" ] || [ "$extents" = "0,0,0,0" ] || fail "the full-screen window has no frame (its extents: $extents)"
     pic_k=$3 pic_x=$4 pic_y=$5
     wait_for is_menu 30 || fail "the menu shows at ${3}x at $4,$5 ($last_shot)"
     box=$(drawn_box "$last_shot")
@@ -391,16 +413,28 @@ main() {
     local other=$! other_id=
     wl_wait -p "$other" 10 eval 'other_id=$(xdotool search --name "^another-window$" 2>/dev/null | head -1); [ -n "$other_id" ]' ||
         fail "another window shows"
-    xdotool windowactivate --sync "$other_id" 2>/dev/null || true
+    # openbox gives a new window the focus; where it has not, the window is activated.
+    wl_wait 5 focus_on "$other_id" || xdotool windowactivate "$other_id" 2>/dev/null || true
     wl_wait 10 focus_on "$other_id" || fail "the other window takes the focus from the full-screen game"
     # Windows pauses a program of a window in the background (the library's SWITCH_PAUSE),
     # so the game draws its pause once it has the focus back, as in a framed window.
     file=$(shot focus-away)
-    kill "$other"
-    wait "$other" 2>/dev/null || true
     click_at 320 470
     wait_for shows_paused 10 || fail "the game is paused after another window had the focus ($last_shot; away: $file)"
-    pass "full screen: a game whose window lost the focus is paused (\"PAUSED\")"
+    pass "full screen: a game whose window lost the focus to another window is paused (\"PAUSED\")"
+    press p
+    wait_for not_paused 10 || fail "P resumes the game ($last_shot)"
+    # Alt+Tab (openbox's own binding) to the other window and back.
+    xdotool key alt+Tab
+    wl_wait 10 focus_on "$other_id" || fail "Alt+Tab takes the focus from the full-screen game to the other window"
+    xdotool key alt+Tab
+    wl_wait 10 keys_reach_game || fail "Alt+Tab again gives the focus back to the full-screen game"
+    wait_for shows_paused 10 || fail "the game is paused after Alt+Tab ($last_shot)"
+    find_window 5 1920 1080 && [ "$win_x" -eq 0 ] && [ "$win_y" -eq 0 ] ||
+        fail "the full-screen window still covers the screen after Alt+Tab"
+    pass "full screen: Alt+Tab goes to the other window and back, the game paused, the window still over the screen"
+    kill "$other"
+    wait "$other" 2>/dev/null || true
     press p
     wait_for not_paused 10 || fail "P resumes the game ($last_shot)"
     press Escape
@@ -467,6 +501,28 @@ main() {
     after=$(display_modes)
     [ "$after" = "$before" ] || fail "the display's mode on 3840x2160 stays ($before; after: $after)"
     pass "full screen on 3840x2160: 4 ends the program; the display's mode before and after: $after"
+
+    echo "== 4. wine's virtual desktop of 1920x1080, no window manager: \"Autodetect\""
+    timeout 30 wineserver -k || true
+    stop_screen
+    start_screen 1920x1080 bare
+    set_dpi 96
+    timeout 60 wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /t REG_SZ /d Default /f >>"$tmp/wine.log" 2>&1 &&
+        timeout 60 wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /t REG_SZ /d 1920x1080 /f >>"$tmp/wine.log" 2>&1 ||
+        fail "wine's virtual desktop of 1920x1080 is set in the registry"
+    start_wineserver
+    (wine explorer /desktop=Default,1920x1080 >>"$tmp/wine.log" 2>&1 &)
+    wl_wait 30 desktop_up || fail "wine's 1920x1080 desktop comes up"
+    before=$(windows_mode)
+    start_game
+    accept_dialog 1 0
+    full_screen 1920 1080 2 320 60
+    during=$(windows_mode)
+    quit_by 4
+    after=$(windows_mode)
+    [ "$before" = "1920x1080 32 bpp" ] && [ "$during" = "$before" ] && [ "$after" = "$before" ] ||
+        fail "the virtual desktop keeps its mode (before: $before; in full screen: $during; after: $after)"
+    pass "the virtual desktop: 4 ends the program; its mode before, during and after: $after"
 
     echo "   (wine screen test: $passed checks passed in $((SECONDS - start)) s)"
 }
