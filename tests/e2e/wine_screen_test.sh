@@ -87,7 +87,8 @@ stop_screen() {
         kill "$pid" 2>/dev/null
         wait "$pid" 2>/dev/null
     done
-    openbox_pid= xvfb_pid=
+    openbox_pid=""
+    xvfb_pid=""
     return 0
 }
 
