@@ -10,7 +10,7 @@
 #      the alert says why, and the dialog taken again gives full screen;
 #   2. 1920x1080: "Auto windowed" is a 640x480 window (1x) inside the work area;
 #   3. 3840x2160 at 192 dpi (wine's LogPixels): the dialog at 3x (960x600), "Auto
-#      windowed" a 1920x1440 window of sharp 3x3 blocks inside the work area, and
+#      windowed" and "GDI" a 1920x1440 window of sharp 3x3 blocks inside the work area, and
 #      "Autodetect" the picture at 4x (2560x1920 at 640,120);
 #   4. wine's virtual desktop of 1920x1080 without a window manager: "Autodetect" is
 #      the picture at 2x over the desktop, whose mode stays 1920x1080.
@@ -495,6 +495,12 @@ main() {
     window_of 3
     quit_by close
     pass "the window at 3x: the close button ends the program"
+    # "GDI", the list's ninth entry, is a window too, drawn whole from its first frame.
+    start_game
+    accept_dialog 3 8
+    window_of 3
+    quit_by 4
+    pass "\"GDI\" at 3x: the same window; 4 ends the program"
     start_game
     accept_dialog 3 0
     full_screen 3840 2160 4 640 120
