@@ -101,11 +101,16 @@ bool set_dialog_mode(bool again) {
   const Area placed = centred_in(work, dialog_width * scale, dialog_height * scale);
   set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
   move_game_window(placed.x, placed.y);
-  if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, placed.w, placed.h, 0, 0) == 0 && start_enlarged_gui(scale)) return true;
+  if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, placed.w, placed.h, 0, 0) == 0 && start_enlarged_gui(scale)) {
+    finish_window_move();
+    return true;
+  }
   const Area small = centred_in(work, dialog_width, dialog_height);
   set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
   move_game_window(small.x, small.y);
-  return set_gfx_mode(GFX_SAFE, dialog_width, dialog_height, 0, 0) == 0;
+  if (set_gfx_mode(GFX_SAFE, dialog_width, dialog_height, 0, 0) != 0) return false;
+  finish_window_move();
+  return true;
 }
 
 // Why the chosen driver failed, in an alert of the dialog's mode; the player's OK (or
@@ -145,6 +150,7 @@ int set_window(int card) {
   set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
   if (work.w > 0) move_game_window(placed.x, placed.y);
   if (set_gfx_mode(card, placed.w, placed.h, 0, 0) != 0) return -1;
+  finish_window_move();
   set_screen_layout(ScreenLayout{scale, 0, 0});
   return 0;
 }
@@ -160,7 +166,7 @@ int set_game_mode(int card) {
     case DriverChoice::as_chosen:
       break;
   }
-  return set_gfx_mode(card_for_game_mode(card), 640, 480, 0, 0);
+  return set_gfx_mode(card, 640, 480, 0, 0);
 }
 
 }  // namespace

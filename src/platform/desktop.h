@@ -1,7 +1,8 @@
 // What the desktop offers the game's window, and the requests the game makes of the
-// window manager. On X11 these use the library's own display connection and window;
-// without a display, and on Windows, the areas are unknown (0 by 0) and the requests do
-// nothing.
+// window manager. On X11 these use the library's own display connection and window
+// (x11/desktop.cpp); without a display the areas are unknown (0 by 0) and the requests do
+// nothing. On Windows they are the monitor's areas, and full screen is the library's
+// window without its frame over the monitor (windows/desktop.cpp).
 #pragma once
 
 // A rectangle of the desktop or of the screen, in pixels.
@@ -29,5 +30,9 @@ void ask_full_screen();
 // withdrawn window maps next as a plain window.
 void forget_full_screen_before_map();
 
-// Places the game's top-level window with its top-left corner at x, y of the screen.
+// Places the game's top-level window with its top-left corner at x, y of the screen:
+// asked for before the mode is set, and done by the time finish_window_move returns,
+// which is called once the mode is set (on Windows the library places its window
+// itself as it sets a mode).
 void move_game_window(int x, int y);
+void finish_window_move();

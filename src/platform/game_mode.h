@@ -1,13 +1,13 @@
 // How the graphics-mode dialog's choice of driver is carried out on this desktop. The
 // library's own drivers differ by platform: on X11 its full screen is replaced by a
-// managed window that the game places and enlarges itself (desktop.h); on Windows the
-// choice goes to the library, but "Autodetect" is steered away from a full screen that
-// cannot have the game's mode.
+// managed window that the game places and enlarges itself (desktop.h), and on Windows
+// by the library's window without its frame over the monitor; the windows of both are
+// enlarged as the desktop shows windows.
 #pragma once
 
 // What the game makes of a driver chosen in the dialog.
 enum class DriverChoice {
-  as_chosen,    // the chosen driver itself, at 640x480 (card_for_game_mode)
+  as_chosen,    // the chosen driver itself, at 640x480
   full_screen,  // the managed window over the whole output, the picture enlarged in it
   window,       // the managed window in the work area, enlarged as windows are there
 };
@@ -15,6 +15,3 @@ DriverChoice driver_choice(int card);
 
 // The driver of the managed window that full_screen and window set.
 int managed_window_driver();
-
-// The driver that the 640x480 mode is set on for a choice taken as it is.
-int card_for_game_mode(int card);

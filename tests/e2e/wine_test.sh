@@ -8,13 +8,16 @@
 #      step and the exit status at the end;
 #   2. a 1024x768 X screen managed by openbox, as a player's desktop is, then the
 #      same screen without a window manager: each round starts the game, sees the
-#      dialog drawn with no key, click or pointer motion, accepts "Autodetect"
-#      (the screen has no 640x480 mode, so the game takes a window), waits for
+#      dialog drawn with no key, click or pointer motion, accepts "Auto
+#      windowed" (a 640x480 window; "Autodetect" is full screen), waits for
 #      the menu and quits by the close button (WM_DELETE_WINDOW, as the window
 #      manager sends it) or by 4, within a time limit and with exit status 0 (a 4
 #      that the game did not take, the menu still showing, is counted, and the
 #      close button ends that game); one round closes the dialog itself;
-#   3. a 640x480 X screen managed by openbox, where "Autodetect" is full screen.
+#   3. a 640x480 X screen managed by openbox, where "Autodetect" is full screen:
+#      the game's window without a frame over the screen, the picture at 1x.
+# The full screen and the windows of larger screens are tested in
+# wine_screen_test.sh.
 # It prints the quit times of each desktop and the time it took.
 #
 #   tests/e2e/wine_test.sh [tessora-win64.zip [tessora.ico]]
@@ -30,9 +33,9 @@
 # is used only in the virtual desktop (to hand the keyboard to an xmessage and
 # back): without a window manager and outside that desktop it has been seen to
 # hang Allegro's shutdown under wine. In the virtual desktop the dialog is accepted with "Auto
-# windowed": there the full-screen DirectDraw driver that "Autodetect" picks
-# loses its keyboard after the switch in one run of two or more, whatever the
-# timing of the clicks; in a window the run is reliable.
+# windowed", a framed window there: the full-screen DirectDraw driver that
+# "Autodetect" once picked lost its keyboard after the switch in one run of two
+# or more, whatever the timing of the clicks; in a window the run is reliable.
 set -euo pipefail
 
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
@@ -585,8 +588,8 @@ wm_delete_window() {
 }
 
 # One round: starts the game, sees the dialog drawn unprompted, accepts
-# "Autodetect" with Return, waits for the menu in a window (mode window) or on
-# the whole screen (mode full), and quits by $2 (close or 4). Appends the quit's
+# "Auto windowed" (Down Down, mode window) or "Autodetect" (mode full) with Return,
+# waits for the menu in a window or on the whole screen, and quits by $2 (close or 4). Appends the quit's
 # milliseconds to quit_ms, or counts a hang (no end within quit_limit seconds:
 # the game is killed and the rounds go on).
 quit_round() {
@@ -610,13 +613,19 @@ quit_round() {
     # No picture shows when the dialog has seen the pointer on its list (the list draws
     # no focus of its own): Allegro's input thread is given half a second to read it.
     sleep 0.5 # a time, as nothing else tells: the dialog reading the pointer's move
+    if [ "$mode" = window ]; then
+        type_keys Down
+        file=$(wait_for_screen dialog_selects 5 1) || fail "$desktop_name: Down in the dialog selects the second entry ($file)"
+        type_keys Down
+        file=$(wait_for_screen dialog_selects 5 2) || fail "$desktop_name: Down Down in the dialog selects \"Auto windowed\" ($file)"
+    fi
     press Return
     if [ "$mode" = full ]; then
         find_window 30 640 480 && [ "$win_x" -eq 0 ] && [ "$win_y" -eq 0 ] ||
             fail "$desktop_name: \"Autodetect\" fills the 640x480 screen"
     else
         find_window 30 640 480 && [ "$(xwininfo -id "$win_id" | sed -n 's/.*Map State: *//p')" = IsViewable ] ||
-            fail "$desktop_name: \"Autodetect\" opens a 640x480 window that shows$(dialog_still_up)"
+            fail "$desktop_name: \"Auto windowed\" opens a 640x480 window that shows$(dialog_still_up)"
     fi
     file=$(wait_for_screen is_menu 30) || fail "$desktop_name: the menu shows ($file)"
     quit_and_time "$how"
@@ -737,8 +746,9 @@ quit_rounds() {
 
 # The version resource and the manifest, read back through Windows' own calls
 # (GetFileVersionInfo, VerQueryValue, FindResource) by a small program run under wine:
-# the changelog's version and year, asInvoker, the four supportedOS entries, and no DPI
-# awareness, so that Windows scales the window on a high-DPI screen.
+# the changelog's version and year, asInvoker, the four supportedOS entries, and
+# per-monitor DPI awareness, so that Windows does not stretch the window on a high-DPI
+# screen.
 check_resources() {
     local exe=$1 reader=$tmp/read_resources.exe out version year manifest id
     x86_64-w64-mingw32-gcc -O2 -o "$reader" "$repo/tests/e2e/read_resources.c" -lversion >>"$tmp/wine.log" 2>&1 ||
@@ -770,9 +780,11 @@ check_resources() {
         1f676c76-80e1-4239-95bb-83d0f6d0da78 8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a; do
         grep -q "<supportedOS Id=\"{$id}\"/>" <<<"$manifest" || fail "the manifest names the supported Windows {$id}"
     done
-    ! grep -qi 'dpiAware' <<<"$manifest" || fail "the manifest declares no DPI awareness: $manifest"
+    grep -q '<dpiAwareness xmlns="http://schemas.microsoft.com/SMI/2016/WindowsSettings">PerMonitorV2, PerMonitor</dpiAwareness>' <<<"$manifest" &&
+        grep -q '<dpiAware xmlns="http://schemas.microsoft.com/SMI/2005/WindowsSettings">true/pm</dpiAware>' <<<"$manifest" ||
+        fail "the manifest declares per-monitor DPI awareness (PerMonitorV2, PerMonitor; true/pm): $manifest"
     grep -q "<assemblyIdentity [^>]*version=\"$fixed\"" <<<"$manifest" || fail "the manifest's identity has version $fixed"
-    pass "tessora.exe's manifest: asInvoker, Windows 7, 8, 8.1 and 10/11 supported, no DPI awareness, version $fixed"
+    pass "tessora.exe's manifest: asInvoker, Windows 7, 8, 8.1 and 10/11 supported, per-monitor DPI aware (PerMonitorV2, PerMonitor), version $fixed"
 }
 
 main() {
@@ -917,9 +929,8 @@ main() {
     echo "== 2. the same screen without a window manager: $bare_rounds quits of each kind"
     quit_rounds "no window manager" window "$bare_rounds"
 
-    # 3. Full screen, where the display has the 640x480 mode. Without a window
-    #    manager wine's full-screen DirectDraw loses the keyboard in most runs
-    #    (see above): that case is not played.
+    # 3. Full screen on a 640x480 screen: the window without a frame over it, the
+    #    picture at 1x filling it.
     timeout 30 wineserver -k || true
     start_xvfb 640x480
     start_wineserver

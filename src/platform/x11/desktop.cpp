@@ -197,13 +197,7 @@ void move_game_window(int x, int y) {
   XUNLOCK();
 }
 
-#else
-
-Area desktop_work_area() { return Area(); }
-Area desktop_output() { return Area(); }
-void ask_full_screen_before_map() {}
-void ask_full_screen() {}
-void forget_full_screen_before_map() {}
-void move_game_window(int, int) {}
+// The X server has the window where move_game_window put it already.
+void finish_window_move() {}
 
 #endif

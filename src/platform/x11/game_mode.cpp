@@ -20,6 +20,4 @@ DriverChoice driver_choice(int card) {
 
 int managed_window_driver() { return GFX_XWINDOWS; }
 
-int card_for_game_mode(int card) { return card; }
-
 #endif
