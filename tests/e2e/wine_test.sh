@@ -927,4 +927,5 @@ main() {
     finish
 }
 
-main "$@"
+# The other wine tests source this file for its helpers (with the zip as their argument).
+[ "${BASH_SOURCE[0]}" != "$0" ] || main "$@"
