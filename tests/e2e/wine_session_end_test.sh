@@ -43,7 +43,8 @@ to_menu() {
     press Return
     find_window 30 640 480 || fail "$1: \"Autodetect\" opens a 640x480 window$(dialog_still_up)"
     local file
-    file=$(wait_for_screen is_menu 30) || fail "$1: the menu shows ($file)"
+    file=$(wait_for_screen menu_in_window 30) || fail "$1: the menu shows ($file)"
+    find_window 5 640 480 || fail "$1: the game's 640x480 window is still there"
 }
 
 # end_session NAME [KEY]: ends wine's session while the game runs, as a logoff does
