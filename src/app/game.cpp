@@ -13,6 +13,7 @@
 #include "app/screen_copy.h"
 #include "platform/window.h"
 #include "platform/display_loss.h"
+#include "platform/session_end.h"
 #include "platform/timer_slack.h"
 #include "playfield/board.h"
 #include "playfield/piece.h"
@@ -70,6 +71,7 @@ void Game::init() {
   start_frame_timer();
   // After allegro_init, so that these handlers replace the library's.
   install_quit_requests();
+  install_session_end();
   system_started = true;
 }
 
@@ -81,6 +83,16 @@ void Game::shutdown() {
   piece = nullptr;
   high_scores = nullptr;
   if (!system_started) return;
+  // The desktop's session is ending: what is left is the library's, and the system
+  // takes it back with the process.
+  end_if_session_ends();
+  // The keyboard and mouse go first, while the window is still there: the library's
+  // exit takes the graphics mode down before them, and the window's focus moving then
+  // makes its window thread take the devices again (DirectInput's Acquire), which under
+  // wine has been seen to wait for ever once the window was gone. Removed, there is
+  // nothing left to take.
+  remove_mouse();
+  remove_keyboard();
   stop_frame_timer();
   release_screen_copy();
   destroy_bitmap(back_buffer);

@@ -627,9 +627,14 @@ quit_round() {
         find_window 30 640 480 && [ "$(xwininfo -id "$win_id" | sed -n 's/.*Map State: *//p')" = IsViewable ] ||
             fail "$desktop_name: \"Auto windowed\" opens a 640x480 window that shows$(dialog_still_up)"
     fi
-    file=$(wait_for_screen is_menu 30) || fail "$desktop_name: the menu shows ($file)"
+    file=$(wait_for_screen menu_in_window 30) || fail "$desktop_name: the menu shows ($file)"
+    find_window 5 640 480 || fail "$desktop_name: the game's 640x480 window is still there"
     quit_and_time "$how"
 }
+# menu_in_window FILE: the menu shows in the 640x480 window, looked for again each time:
+# the window may still move once it has its size (under openbox on two busy cores it was
+# once found at another place first, and the menu then never showed there).
+menu_in_window() { window_of_size 640 480 && is_menu "$1"; }
 
 # Quits the running game by $1 (close or 4) and waits for its end (see quit_round).
 quit_and_time() {
