@@ -33,16 +33,22 @@ start_game() {
     game_pid=$!
 }
 
-# Brings the running game from its dialog to the menu (as wine_test.sh's rounds do).
+# Brings the running game from its dialog to the menu in a window (as wine_test.sh's
+# rounds do).
 to_menu() {
     click_at 160 192
     xdotool mousemove $((win_x + 100)) $((win_y + list_y + 2))
     # No picture shows when the dialog has seen the pointer on its list: Allegro's input
     # thread is given half a second to read it (as in wine_test.sh).
     sleep 0.5 # a time, as nothing else tells: the dialog reading the pointer's move
-    press Return
-    find_window 30 640 480 || fail "$1: \"Autodetect\" opens a 640x480 window$(dialog_still_up)"
     local file
+    # "Auto windowed" (Autodetect is full screen, a window over the whole screen).
+    type_keys Down
+    file=$(wait_for_screen dialog_selects 5 1) || fail "$1: Down in the dialog selects the second entry ($file)"
+    type_keys Down
+    file=$(wait_for_screen dialog_selects 5 2) || fail "$1: Down Down in the dialog selects \"Auto windowed\" ($file)"
+    press Return
+    find_window 30 640 480 || fail "$1: \"Auto windowed\" opens a 640x480 window$(dialog_still_up)"
     file=$(wait_for_screen menu_in_window 30) || fail "$1: the menu shows ($file)"
     find_window 5 640 480 || fail "$1: the game's 640x480 window is still there"
 }
