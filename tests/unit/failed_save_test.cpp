@@ -31,6 +31,7 @@
 #include "key_queue.h"
 #include "scores/high_score_table.h"
 #include "scores/safe_file.h"
+#include "test_player.h"
 
 namespace fs = std::filesystem;
 
@@ -68,35 +69,6 @@ std::string waiting(const HighScoreTable &table) {
 
 // ---------------------------------------------------------------------------------
 // The player, and a game run as the player
-
-bool as_root() { return geteuid() == 0; }
-uid_t player_uid() { return as_root() ? getpwnam("nobody")->pw_uid : geteuid(); }
-gid_t player_gid() {
-  if (!as_root()) return getegid();
-  const group *nogroup = getgrnam("nogroup");
-  return nogroup ? nogroup->gr_gid : getpwnam("nobody")->pw_gid;
-}
-
-// Whether root may give a file to nobody here: not in a user namespace that maps no
-// other user (unshare -r), where the player would be root itself.
-bool root_can_give_away() {
-  static const bool can = [] {
-    std::string pattern = (fs::temp_directory_path() / "tessora-owner-XXXXXX").string();
-    const int fd = mkstemp(pattern.data());
-    if (fd < 0) return false;
-    close(fd);
-    const bool given = lchown(pattern.c_str(), player_uid(), player_gid()) == 0;
-    unlink(pattern.c_str());
-    return given;
-  }();
-  return can;
-}
-
-void give_to_player(const fs::path &path) {
-  if (as_root()) {
-    ASSERT_EQ(lchown(path.c_str(), player_uid(), player_gid()), 0) << path;
-  }
-}
 
 // Runs `game` as the player in a process of its own and gives what it reports; nullopt
 // when it could not become the player, crashed or had not ended after 20 s (killed).

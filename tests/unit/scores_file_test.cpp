@@ -27,6 +27,7 @@
 #include "app/graphics.h"
 #include "scores/high_score_table.h"
 #include "scores/safe_file.h"
+#include "test_player.h"
 
 namespace fs = std::filesystem;
 
@@ -88,41 +89,9 @@ struct stat stat_of(const fs::path &path) {
 
 int mode_of(const fs::path &path) { return stat_of(path).st_mode & 07777; }
 
-// The player: nobody when the tests run as root, the user running them otherwise.
-bool as_root() { return geteuid() == 0; }
-uid_t player_uid() { return as_root() ? getpwnam("nobody")->pw_uid : geteuid(); }
-gid_t player_gid() {
-  if (!as_root()) return getegid();
-  const group *nogroup = getgrnam("nogroup");
-  return nogroup ? nogroup->gr_gid : getpwnam("nobody")->pw_gid;
-}
-
-// Whether root here may give a file to the player: not as root in a user namespace that
-// maps no other user (unshare -r, reprotest's second build), where lchown to nobody
-// fails with EINVAL. Tried once, on a file of its own.
-bool root_can_give_away() {
-  static const bool can = [] {
-    std::string pattern = (fs::temp_directory_path() / "tessora-owner-XXXXXX").string();
-    const int fd = mkstemp(pattern.data());
-    if (fd < 0) return false;
-    close(fd);
-    const bool given = lchown(pattern.c_str(), player_uid(), player_gid()) == 0;
-    unlink(pattern.c_str());
-    return given;
-  }();
-  return can;
-}
-
 const char player_needed[] =
     "needs a player other than root, and root here cannot give a file to nobody (root "
     "in a user namespace that maps no other user, as unshare -r makes it)";
-
-// Makes a file or folder the player's own, as the player's own files are.
-void give_to_player(const fs::path &path) {
-  if (as_root()) {
-    ASSERT_EQ(lchown(path.c_str(), player_uid(), player_gid()), 0) << path;
-  }
-}
 
 // Another owner's files: root's. An ordinary user changes the owner through sudo, if it
 // lets them without a password; whatever sudo handed to root is handed back before the
