@@ -251,6 +251,15 @@ dialog_shows() {
     last_shot=$(shot dialog)
     dialog_drawn "$last_shot"
 }
+# dialog_selects N: the dialog's driver list shows its entry N (from 0) selected, its row
+# black (x 21-170, 8 rows from y 50 + 8 N of the 320x200 dialog, enlarged dialog_k times).
+dialog_selects() {
+    last_shot=$(shot select)
+    local k=$dialog_k black
+    black=$(convert "$last_shot" -crop "$((150 * k))x$((8 * k))+$((win_x + 21 * k))+$((win_y + (50 + 8 * $1) * k))" +repage \
+        -fuzz 10% -fill white +opaque black -negate -threshold 0 -format '%[fx:round(mean*w*h)]' info:)
+    [ "$black" -ge $((600 * k * k)) ]
+}
 # The alert of a failed mode shows (exclusive=no), or the 640x480 mode was taken (yes).
 alert_or_exclusive() {
     exclusive=no
@@ -314,11 +323,11 @@ accept_dialog() {
     xdotool mousemove $((win_x + 100 * $1)) $((win_y + 52 * $1))
     sleep 0.5 # a time, as nothing else tells: the dialog reading the pointer's move
     local i
-    for ((i = 0; i < $2; i++)); do
+    for ((i = 1; i <= $2; i++)); do
         xdotool keydown Down
         sleep 0.1 # a key of the queue, let go before it repeats
         xdotool keyup Down
-        sleep 0.2 # the dialog moving its selection
+        wl_wait -p "$game_pid" 5 dialog_selects "$i" || fail "Down $i times in the dialog selects its entry $i ($last_shot)"
     done
     press Return
 }
